@@ -1,0 +1,61 @@
+// The state of one job: the files, the reader's window, the flags and the
+// worst diagnostic so far. One object per run, passed by reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/buffered_io.h"
+#include "platform/host.h"
+#include "source/source_window.h"
+
+namespace korvelt {
+
+struct Job {
+  Job(Host& host, std::vector<std::string> parameters)
+      : Files(host.Files), Screen(host.Screen), ProgramPath(host.ProgramPath),
+        TexInput(host.TexInput), Parameters(std::move(parameters)) {}
+
+  FileSystem& Files;
+  Console& Screen;
+  std::string ProgramPath;               // parameter 0
+  std::optional<std::string> TexInput;   // the search path, if set
+  std::vector<std::string> Parameters;   // parameters 1, 2, ... of the command line
+
+  SourceWindow SourceLine;
+  bool MusicOpen = false;      // a music environment is open
+  bool EndOfSource = false;    // the last source character has been delivered
+  bool NewLineBegun = false;   // the last NextChar moved on to a new line
+  bool BatchMode = false;      // diagnostics go to the log only
+  bool NoQuestions = false;    // errors ask nothing
+  std::uint8_t Severity = 0;   // worst diagnostic: 0 none, 1 warnings, 2 errors; 3, 4 aborts
+  std::uint16_t PendingSpace = 0;   // space owed after the last note, in 128ths
+  std::uint16_t FillRemaining = 0;  // count-down of a running filler run
+
+  std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
+
+  // Shown and written forms: from the absolute path, letters a..z upper case.
+  std::string SourcePath;      // the whole path
+  std::string SourceDir;       // its directory, ending in "/"
+  std::string SourceName;      // its name without extension
+  std::string SourceExt;       // its extension with the dot
+
+  // Host forms, as the files are named on disk.
+  std::string SourceHostPath;  // the path the source is opened by
+  std::string SourceHostDir;   // its directory, ending in "/"
+  std::string HostStem;        // the source's name without extension, as on disk
+  std::string HostExt;         // the source's extension, as on disk
+  std::string OutputHostName;  // the translation in the current directory
+  std::string LogHostName;     // the log in the current directory
+
+  LineReader SourceFile;
+  TextWriter OutputFile;
+  TextWriter LogFile;
+
+  /// A host name in the current directory for the stem and an extension
+  /// such as ".TEM", in the case of the source's extension.
+  std::string HostNameWith(std::string_view extension) const;
+};
+
+}  // namespace korvelt

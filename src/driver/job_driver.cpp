@@ -1,0 +1,123 @@
+#include "driver/job_driver.h"
+
+#include <new>
+
+#include "driver/completion.h"
+#include "driver/fatal.h"
+#include "driver/job.h"
+#include "driver/lookup.h"
+#include "music/scanner.h"
+#include "platform/cp437.h"
+#include "platform/paths.h"
+#include "source/text_mode.h"
+
+namespace korvelt {
+
+std::string Job::HostNameWith(std::string_view extension) const {
+  return HostStem + ExtensionLike(extension, HostExt, HostStem);
+}
+
+namespace {
+
+void EchoCommandLine(Job& job) {
+  std::string echo = " " + job.ProgramPath;
+  // The echo and the scan stop at the first empty parameter.
+  for (std::size_t i = 0; i < job.Parameters.size() && !job.Parameters[i].empty(); ++i) {
+    const std::string& parameter = job.Parameters[i];
+    echo += " " + parameter;
+    if (i >= 1 && parameter.starts_with('!')) job.BatchFileName = parameter;
+  }
+  job.Screen.Write(echo + "\n");
+}
+
+void TakeNames(Job& job, const FoundSource& source) {
+  job.SourcePath = source.Path;
+  PathParts shown = SplitPath(source.Path);
+  job.SourceDir = shown.Directory;
+  job.SourceName = shown.Name;
+  job.SourceExt = shown.Extension;
+  job.SourceHostPath = source.HostPath;
+  PathParts host = SplitPath(source.HostPath);
+  job.SourceHostDir = host.Directory;
+  job.HostStem = host.Name;
+  job.HostExt = host.Extension;
+}
+
+/// The name in the current directory of a file the job writes: an existing
+/// file of that name in any case is reused, so that it is overwritten.
+std::string NameInCurrentDirectory(Job& job, std::string_view extension) {
+  const std::string name = job.HostNameWith(extension);
+  return FindInDirectory(job.Files, "", name).value_or(name);
+}
+
+bool IsSourceFile(Job& job, const std::string& name) {
+  return EqualsIgnoringCase(NormalizePath(job.Files.CurrentDirectory() + "/" + name), job.SourceHostPath);
+}
+
+void OpenFiles(Job& job) {
+  Console& screen = job.Screen;
+  if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
+      FindInDirectory(job.Files, job.SourceHostDir, job.HostNameWith(".TEO"))) {
+    screen.Write("Die Datei " + job.SourceName + ".TEO darf nicht existieren!\n");
+    screen.Write("Bitte entfernen (oder umbenennen) und korvelt neu starten. ");
+    StopRun(screen, 5);
+  }
+  job.OutputHostName = NameInCurrentDirectory(job, ".TEM");
+  job.LogHostName = NameInCurrentDirectory(job, ".LOG");
+  // A source named like its own translation or log would be overwritten by it.
+  for (const std::string* name : {&job.OutputHostName, &job.LogHostName}) {
+    if (IsSourceFile(job, *name)) {
+      screen.Write("Die Datei " + job.SourceName + job.SourceExt +
+                   std::string(" ist die Quelle und darf nicht überschrieben werden!\n"_cp));
+      screen.Write("Bitte umbenennen und korvelt neu starten. ");
+      StopRun(screen, 5);
+    }
+  }
+  if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
+    screen.Write("        (Alte Datei " + job.SourceName + std::string(".TEM wird überschrieben.)\n"_cp));
+  }
+  job.SourceFile.Open(job.Files.OpenRead(job.SourceHostPath));
+  job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+  job.LogFile.Open(job.Files.Create(job.LogHostName));
+
+  job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
+  job.LogFile.Write(std::string("Errors occured during transcription of file: (by KORVELT Version ") + kVersion +
+                    ").\n");
+  job.LogFile.Write("      (" + job.SourcePath + "\n");
+}
+
+[[noreturn]] void RunJob(Job& job) {
+  job.Screen.Write(std::string("**********  This is KORVELT, version ") + kVersion + " **********\n");
+  EchoCommandLine(job);
+  TakeNames(job, FindSource(job));
+  OpenFiles(job);
+  job.EndOfSource = job.SourceFile.AtEnd();
+  while (!job.EndOfSource) {
+    if (job.MusicOpen) {
+      TranslateMusic(job);
+    } else {
+      CopyText(job);
+    }
+  }
+  CompleteJob(job, 0);
+}
+
+}  // namespace
+
+int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+  int exit_code = kFaultExitCode;
+  try {
+    Job job(host, parameters);
+    RunJob(job);
+  } catch (const RunEnded& end) {
+    exit_code = end.ExitCode;
+  } catch (const RunFault& fault) {
+    ReportFault(host.Screen, fault.Code);
+  } catch (const std::bad_alloc&) {
+    ReportFault(host.Screen, kFaultOutOfMemory);
+  }
+  host.Screen.Flush();
+  return exit_code;
+}
+
+}  // namespace korvelt

@@ -1,0 +1,17 @@
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/job_driver.h"
+#include "platform/posix_host.h"
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a closed screen must not end the job
+  korvelt::PosixFileSystem files;
+  korvelt::PosixConsole console;
+  const char* texinput = std::getenv("TEXINPUT");
+  korvelt::Host host{files, console, korvelt::ProgramPathOfProcess(argc > 0 ? argv[0] : nullptr),
+                     texinput != nullptr ? std::optional<std::string>(texinput) : std::nullopt};
+  return korvelt::RunKorvelt(host, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}

@@ -1,0 +1,72 @@
+// Buffered reading and writing of text files on top of the host streams.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace korvelt {
+
+/// Reads a DOS or Unix text file: lines end with LF or CR LF, and a
+/// character 26 ends the text.
+class LineReader {
+ public:
+  bool IsOpen() const { return stream_ != nullptr; }
+  void Open(std::unique_ptr<InputStream> stream);
+  void Close();
+
+  /// True when no character of the text is left.
+  bool AtEnd();
+  /// The next byte of the text, line ends included, or -1 at the end.
+  int Get();
+
+  /// Reads one line without its line end. Stores at most `capacity`
+  /// characters in `line` and returns the full length of the line.
+  std::size_t ReadLine(char* line, std::size_t capacity);
+
+ private:
+  bool Fill();
+
+  std::unique_ptr<InputStream> stream_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool ended_ = false;  // the file or a character 26 has ended the text
+};
+
+/// Writes a text file through a fixed buffer. A failed write ends the run
+/// as a fault at once, so that nothing is translated into a full disk.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();
+
+  bool IsOpen() const { return stream_ != nullptr; }
+  void Open(std::unique_ptr<OutputStream> stream);
+  /// Flushes and closes; failures throw RunFault.
+  void Close();
+
+  void Put(char c) {
+    if (used_ == buffer_.size()) {
+      if (stream_ == nullptr) return;  // closed: nothing more reaches the file
+      Flush();
+    }
+    buffer_[used_++] = c;
+  }
+  void Write(std::string_view text);
+  void NewLine() { Put('\n'); }
+
+ private:
+  void Flush();
+
+  std::unique_ptr<OutputStream> stream_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace korvelt

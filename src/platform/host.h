@@ -1,0 +1,95 @@
+// The host services the program uses: files, the console with its keyboard,
+// and the two ways a run ends. The translator reaches the host only through
+// these interfaces, so that a whole job can also run in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvelt {
+
+/// Run-time fault codes that the host layer raises (the numbers of the fault report).
+enum FaultCode : std::uint16_t {
+  kFaultFileNotFound = 2,
+  kFaultPathNotFound = 3,
+  kFaultTooManyFiles = 4,
+  kFaultAccessDenied = 5,
+  kFaultInternal = 88,
+  kFaultReadPastEnd = 100,
+  kFaultDiskFull = 101,
+  kFaultOutOfMemory = 203,
+};
+
+/// Thrown to end the run as a fault; the entry point reports it and exits with 222.
+struct RunFault {
+  std::uint16_t Code = 0;
+};
+
+/// Thrown by StopRun to end the run in a controlled way with an exit code.
+struct RunEnded {
+  std::uint8_t ExitCode = 0;
+};
+
+/// A file opened for reading. Read failures throw RunFault.
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  /// Reads up to `size` bytes into `buffer`; returns 0 at the end of the file.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  virtual void Close() = 0;
+};
+
+/// A file opened for writing. Write and close failures throw RunFault.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+  virtual void Close() = 0;
+};
+
+enum class EntryKind { kNone, kFile, kDirectory };
+
+/// The file system, with host paths ("/" separated). Failures throw RunFault.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<InputStream> OpenRead(const std::string& path) = 0;
+  /// Creates the file, or empties it when it exists.
+  virtual std::unique_ptr<OutputStream> Create(const std::string& path) = 0;
+  virtual EntryKind Kind(const std::string& path) = 0;
+  /// The names in a directory; empty when it cannot be read.
+  virtual std::vector<std::string> List(const std::string& directory) = 0;
+  /// Renames; a target that exists already is refused (kFaultAccessDenied).
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  /// The absolute path of the current directory, without a trailing "/".
+  virtual std::string CurrentDirectory() = 0;
+};
+
+/// The screen and the keyboard. Texts are code page 437 bytes.
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;
+  virtual void Flush() = 0;
+  /// Waits until a key is pressed, then reads the keys that came with it;
+  /// returns the last one, or nothing when no key can come any more.
+  virtual std::optional<char> ReadKeyBurst() = 0;
+  /// Drops keys typed but not yet read.
+  virtual void DiscardKeys() = 0;
+};
+
+/// What one run gets from its host.
+struct Host {
+  FileSystem& Files;
+  Console& Screen;
+  std::string ProgramPath;               // parameter 0 of the echo line
+  std::optional<std::string> TexInput;   // the search path variable, if set
+};
+
+}  // namespace korvelt

@@ -1,0 +1,153 @@
+#include "platform/memory_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace korvelt {
+namespace {
+
+class MemoryInputStream final : public InputStream {
+ public:
+  MemoryInputStream(const MemoryFileSystem& files, std::string path, std::string content)
+      : files_(files), path_(std::move(path)), content_(std::move(content)) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    files_.Check(MemoryFileSystem::Operation::kRead, path_);
+    const std::size_t n = std::min(size, content_.size() - position_);
+    std::memcpy(buffer, content_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  void Close() override { files_.Check(MemoryFileSystem::Operation::kCloseRead, path_); }
+
+ private:
+  const MemoryFileSystem& files_;
+  std::string path_;
+  std::string content_;
+  std::size_t position_ = 0;
+};
+
+class MemoryOutputStream final : public OutputStream {
+ public:
+  MemoryOutputStream(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  void Write(const char* data, std::size_t size) override {
+    files_.Check(MemoryFileSystem::Operation::kWrite, path_);
+    files_.Append(path_, std::string_view(data, size));
+  }
+  void Close() override { files_.Check(MemoryFileSystem::Operation::kCloseWrite, path_); }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string path_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(std::string current_directory)
+    : current_directory_(std::move(current_directory)) {
+  AddDirectory(current_directory_);
+}
+
+std::string MemoryFileSystem::Absolute(const std::string& path) const {
+  return NormalizePath(path.starts_with('/') ? path : current_directory_ + "/" + path);
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
+  const std::string absolute = Absolute(path);
+  AddDirectory(DirectoryPart(absolute));
+  files_[absolute] = std::move(content);
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& path) {
+  std::string absolute = Absolute(path);
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  while (!absolute.empty() && directories_.insert(absolute).second && absolute != "/") {
+    absolute = NormalizePath(absolute + "/..");
+  }
+}
+
+std::optional<std::string> MemoryFileSystem::Content(const std::string& path) const {
+  const auto it = files_.find(Absolute(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+void MemoryFileSystem::Check(Operation operation, const std::string& absolute_path) const {
+  if (!failure_rule_) return;
+  if (const std::optional<std::uint16_t> code = failure_rule_(operation, absolute_path)) {
+    throw RunFault{*code};
+  }
+}
+
+std::unique_ptr<InputStream> MemoryFileSystem::OpenRead(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  Check(Operation::kOpenRead, absolute);
+  const auto it = files_.find(absolute);
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
+  return std::make_unique<MemoryInputStream>(*this, absolute, it->second);
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::Create(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  Check(Operation::kCreate, absolute);
+  if (directories_.count(DirectoryPart(absolute)) == 0) throw RunFault{kFaultPathNotFound};
+  if (directories_.count(absolute) != 0) throw RunFault{kFaultAccessDenied};
+  files_[absolute].clear();
+  return std::make_unique<MemoryOutputStream>(*this, absolute);
+}
+
+EntryKind MemoryFileSystem::Kind(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  if (files_.count(absolute) != 0) return EntryKind::kFile;
+  if (directories_.count(absolute) != 0) return EntryKind::kDirectory;
+  return EntryKind::kNone;
+}
+
+std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
+  std::string prefix = Absolute(directory.empty() ? "." : directory);
+  if (prefix != "/") prefix += '/';
+  std::vector<std::string> names;
+  auto collect = [&](const std::string& entry) {
+    if (entry.size() > prefix.size() && entry.starts_with(prefix) &&
+        entry.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(entry.substr(prefix.size()));
+    }
+  };
+  for (const auto& [path, content] : files_) collect(path);
+  for (const auto& path : directories_) collect(path);
+  return names;
+}
+
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::string source = Absolute(from);
+  const std::string target = Absolute(to);
+  Check(Operation::kRename, source);
+  const auto it = files_.find(source);
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
+  if (Kind(target) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
+  std::string content = std::move(it->second);
+  files_.erase(it);
+  files_[target] = std::move(content);
+}
+
+void MemoryFileSystem::Remove(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  Check(Operation::kRemove, absolute);
+  if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound};
+}
+
+std::optional<char> ScriptedConsole::ReadKeyBurst() {
+  ++key_waits_;
+  if (!bursts_.empty()) {
+    std::string burst = std::move(bursts_.front());
+    bursts_.pop_front();
+    return burst.empty() ? '\r' : burst.back();  // an empty burst is the Enter key
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvelt

@@ -1,0 +1,76 @@
+// Host services held in memory: for running whole jobs in tests and under
+// the fuzzer, and for making file operations fail on demand.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/host.h"
+
+namespace korvelt {
+
+/// A file system of absolute "/" paths held in a map.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  /// The operations that a test can make fail.
+  enum class Operation { kOpenRead, kRead, kCloseRead, kCreate, kWrite, kCloseWrite, kRename, kRemove };
+
+  explicit MemoryFileSystem(std::string current_directory = "/work");
+
+  void AddFile(const std::string& path, std::string content);
+  void AddDirectory(const std::string& path);
+  /// Appends to a file as a stream writes it (the path is absolute).
+  void Append(const std::string& absolute_path, std::string_view data) { files_[absolute_path].append(data); }
+  /// The content of a file, or nothing when it does not exist.
+  std::optional<std::string> Content(const std::string& path) const;
+  const std::map<std::string, std::string>& Files() const { return files_; }
+
+  /// Makes operations on the matching path fail with the fault code; the
+  /// predicate sees the operation and the absolute path.
+  using FailureRule = std::function<std::optional<std::uint16_t>(Operation, const std::string&)>;
+  void SetFailureRule(FailureRule rule) { failure_rule_ = std::move(rule); }
+
+  std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputStream> Create(const std::string& path) override;
+  EntryKind Kind(const std::string& path) override;
+  std::vector<std::string> List(const std::string& directory) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  std::string CurrentDirectory() override { return current_directory_; }
+
+  /// The absolute, normalised form of a path.
+  std::string Absolute(const std::string& path) const;
+  /// Throws the fault that the failure rule gives for the operation, if any.
+  void Check(Operation operation, const std::string& absolute_path) const;
+
+ private:
+  std::string current_directory_;
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  FailureRule failure_rule_;
+};
+
+/// A console that records the screen and answers from a script: each entry
+/// is a burst of keys, of which the last one counts.
+class ScriptedConsole final : public Console {
+ public:
+  explicit ScriptedConsole(std::deque<std::string> bursts = {}) : bursts_(std::move(bursts)) {}
+
+  void Write(std::string_view text) override { screen_.append(text); }
+  void Flush() override {}
+  std::optional<char> ReadKeyBurst() override;
+  void DiscardKeys() override {}
+
+  const std::string& Screen() const { return screen_; }
+  std::size_t KeyWaits() const { return key_waits_; }
+
+ private:
+  std::deque<std::string> bursts_;
+  std::string screen_;
+  std::size_t key_waits_ = 0;
+};
+
+}  // namespace korvelt

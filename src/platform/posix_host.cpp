@@ -1,0 +1,303 @@
+#include "platform/posix_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace korvelt {
+
+std::uint16_t FaultFromErrno(int error, std::uint16_t fallback) {
+  switch (error) {
+    case ENOENT: return kFaultFileNotFound;
+    case ENOTDIR: return kFaultPathNotFound;
+    case EMFILE:
+    case ENFILE: return kFaultTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EEXIST:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY: return kFaultAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kFaultDiskFull;
+    case ENOMEM: return kFaultOutOfMemory;
+    default: return fallback;
+  }
+}
+
+namespace {
+
+[[noreturn]] void Fail(std::uint16_t fallback) { throw RunFault{FaultFromErrno(errno, fallback)}; }
+
+class PosixInputStream final : public InputStream {
+ public:
+  explicit PosixInputStream(int fd) : fd_(fd) {}
+  ~PosixInputStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixInputStream(const PosixInputStream&) = delete;
+  PosixInputStream& operator=(const PosixInputStream&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw RunFault{kFaultReadPastEnd};
+    }
+  }
+  void Close() override {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) Fail(kFaultReadPastEnd);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputStream final : public OutputStream {
+ public:
+  explicit PosixOutputStream(int fd) : fd_(fd) {}
+  ~PosixOutputStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixOutputStream(const PosixOutputStream&) = delete;
+  PosixOutputStream& operator=(const PosixOutputStream&) = delete;
+
+  void Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(kFaultDiskFull);
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+  void Close() override {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) Fail(kFaultDiskFull);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputStream> PosixFileSystem::OpenRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(kFaultFileNotFound);
+  return std::make_unique<PosixInputStream>(fd);
+}
+
+std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(kFaultAccessDenied);
+  return std::make_unique<PosixOutputStream>(fd);
+}
+
+EntryKind PosixFileSystem::Kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return EntryKind::kNone;
+  return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+}
+
+std::vector<std::string> PosixFileSystem::List(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+#ifdef SYS_renameat2
+  // Refuse an existing target atomically where the kernel can.
+  constexpr unsigned kNoReplace = 1;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) {
+    return;
+  }
+  if (errno != ENOSYS && errno != EINVAL) Fail(kFaultAccessDenied);
+#endif
+  if (Kind(to) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(kFaultAccessDenied);
+}
+
+void PosixFileSystem::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied);
+}
+
+std::string PosixFileSystem::CurrentDirectory() {
+  std::string path(PATH_MAX, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) Fail(kFaultPathNotFound);
+  path.resize(std::strlen(path.c_str()));
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+namespace {
+
+// The terminal's own mode, put back when a wait for keys ends or a signal
+// ends the process during one.
+struct termios g_saved_mode {};
+volatile std::sig_atomic_t g_raw_active = 0;
+
+void RestoreTerminalOnSignal(int signal_number) {
+  if (g_raw_active != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+/// Puts the terminal into non-canonical, no-echo mode for its lifetime.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    if (::tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) return;
+    struct termios raw = g_saved_mode;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    g_raw_active = 1;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, RestoreTerminalOnSignal);
+    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+    g_raw_active = 0;
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+bool KeyWaiting(int timeout_ms) {
+  struct pollfd fd {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN) != 0;
+}
+
+/// Reads one byte; nothing at the end of the input.
+std::optional<char> ReadByte() {
+  char c = 0;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+bool LocaleIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* codeset = ::nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");  // nothing else of the program depends on the locale
+  return utf8;
+}
+
+// Keys of one burst (a function key's sequence, or keys typed together)
+// arrive within this time of each other.
+constexpr int kBurstMilliseconds = 15;
+
+}  // namespace
+
+PosixConsole::PosixConsole() : utf8_(LocaleIsUtf8()), terminal_(::isatty(STDIN_FILENO) == 1) {}
+
+PosixConsole::~PosixConsole() { Flush(); }
+
+void PosixConsole::Write(std::string_view text) {
+  if (utf8_) {
+    AppendCp437AsUtf8(text, pending_);
+  } else {
+    pending_.append(text);
+  }
+  if (pending_.size() > (1 << 14)) Flush();
+}
+
+void PosixConsole::Flush() {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a closed screen does not stop the job
+    done += static_cast<std::size_t>(n);
+  }
+  pending_.clear();
+}
+
+std::optional<char> PosixConsole::ReadKeyBurst() {
+  Flush();
+  if (input_ended_) return std::nullopt;
+  return terminal_ ? ReadTerminalBurst() : ReadLineKey();
+}
+
+std::optional<char> PosixConsole::ReadTerminalBurst() {
+  RawTerminal raw;
+  std::optional<char> key = ReadByte();
+  if (!key) {
+    input_ended_ = true;
+    return std::nullopt;
+  }
+  while (KeyWaiting(kBurstMilliseconds)) {
+    const std::optional<char> next = ReadByte();
+    if (!next) break;
+    key = next;
+  }
+  return key;
+}
+
+std::optional<char> PosixConsole::ReadLineKey() {
+  std::optional<char> last;
+  for (;;) {
+    const std::optional<char> c = ReadByte();
+    if (!c) {
+      input_ended_ = true;
+      return last;  // an unfinished last line still counts
+    }
+    if (*c == '\n') return last.value_or('\r');  // an empty line is the Enter key
+    if (*c != '\r') last = c;
+  }
+}
+
+void PosixConsole::DiscardKeys() {
+  // From a pipe every line is a planned answer; only a terminal has stray keys.
+  if (!terminal_) return;
+  Flush();
+  RawTerminal raw;
+  while (KeyWaiting(0)) {
+    if (!ReadByte()) break;
+  }
+}
+
+std::string ProgramPathOfProcess(const char* argv0) {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n > 0) {
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+  }
+  return argv0 != nullptr ? argv0 : "";
+}
+
+}  // namespace korvelt

@@ -1,0 +1,52 @@
+// The host services of a POSIX system.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace korvelt {
+
+/// Maps an errno value of a failed file operation to a fault code.
+std::uint16_t FaultFromErrno(int error, std::uint16_t fallback);
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputStream> Create(const std::string& path) override;
+  EntryKind Kind(const std::string& path) override;
+  std::vector<std::string> List(const std::string& directory) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  std::string CurrentDirectory() override;
+};
+
+/// Standard output as the screen and standard input as the keyboard.
+/// On a terminal the keys are read one by one without echo; from a pipe or
+/// file each wait for a key takes one line, whose last character is the key.
+class PosixConsole final : public Console {
+ public:
+  PosixConsole();
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  void Write(std::string_view text) override;
+  void Flush() override;
+  std::optional<char> ReadKeyBurst() override;
+  void DiscardKeys() override;
+
+ private:
+  std::optional<char> ReadTerminalBurst();
+  std::optional<char> ReadLineKey();
+
+  bool utf8_ = false;      // the locale's character set is UTF-8
+  bool terminal_ = false;  // standard input is a terminal
+  bool input_ended_ = false;
+  std::string pending_;    // screen text not yet written
+};
+
+/// The process's own host: its file system, console, program path and TEXINPUT.
+std::string ProgramPathOfProcess(const char* argv0);
+
+}  // namespace korvelt

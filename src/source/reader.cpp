@@ -1,0 +1,77 @@
+#include "source/reader.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/completion.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace korvelt {
+namespace {
+
+/// Reads line `line_in_file` of the source into the look-ahead part of the window.
+void FetchLine(Job& job, std::uint32_t line_in_file) {
+  SourceWindow& w = job.SourceLine;
+  const int start = w.PrevLength + w.CurLength + 1;
+  // The look-ahead part always has room for a full line: the two lines
+  // before it hold at most 164 cells.
+  char* cells = &w.Text[static_cast<std::size_t>(start)];
+  std::size_t length = 0;
+  if (!job.SourceFile.AtEnd()) {
+    length = job.SourceFile.ReadLine(cells, kMaxLineLength);
+  }
+  if (length > static_cast<std::size_t>(kMaxLineLength)) {
+    const std::string message =
+        "!Zeile Nr. " + std::to_string(line_in_file) + " ist zu lang, darum wird hier abgebrochen.";
+    job.Screen.Write("\n" + message + "\n");
+    job.LogFile.Write(message);
+    job.LogFile.NewLine();
+    WaitForKey(job.Screen);
+    CompleteJob(job, 4);
+  }
+  if (length == 0 && !job.SourceFile.AtEnd()) {
+    cells[0] = kEmptyLineMark;
+    length = 1;
+  }
+  w.NextLength = static_cast<int>(length);
+  job.Screen.Write("*");
+  ++w.LineNumber;
+}
+
+}  // namespace
+
+char NextChar(Job& job) {
+  SourceWindow& w = job.SourceLine;
+  if (w.LineNumber == 0) {
+    FetchLine(job, 1);
+    --w.LineNumber;  // line 1 is counted again by the move below
+  }
+  if (w.Cursor > w.CurrentEnd()) {
+    char* text = w.Text.data();
+    // Current and look-ahead line move to the front; the cells they leave are blanked.
+    std::memmove(text + 1, text + w.PrevLength + 1, static_cast<std::size_t>(w.CurLength + w.NextLength));
+    std::memset(text + 1 + w.CurLength + w.NextLength, ' ', static_cast<std::size_t>(w.PrevLength));
+    job.NewLineBegun = true;
+    w.Cursor -= w.PrevLength;
+    w.PrevLength = w.CurLength;
+    w.CurLength = w.NextLength;
+    w.NextLength = 0;
+    FetchLine(job, w.LineNumber + 2);  // the reader runs one line ahead
+  } else {
+    job.NewLineBegun = false;
+  }
+  const char c = w.At(w.Cursor);
+  ++w.Cursor;
+  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  return c;
+}
+
+char PeekChar(const Job& job) {
+  const SourceWindow& w = job.SourceLine;
+  int p = w.Cursor;
+  if (w.At(p) == '%' && p <= w.CurrentEnd()) p = w.CurrentEnd() + 1;
+  return w.At(p);
+}
+
+}  // namespace korvelt

@@ -8,6 +8,20 @@
 namespace korvelt {
 namespace {
 
+std::string AbsoluteHostPath(Job& job, const std::string& path) {
+  return NormalizePath(path.starts_with('/') ? path : job.Files.CurrentDirectory() + "/" + path);
+}
+
+/// True when the batch file would overwrite the backup, the translation or the log.
+bool BatchFileHitsJobFile(Job& job, const std::string& batch_path) {
+  const std::string batch = AbsoluteHostPath(job, batch_path);
+  for (const std::string& file : {job.SourceHostDir + job.HostNameWith(".TEO"), job.HostNameWith(".TEX"),
+                                  job.LogHostName}) {
+    if (EqualsIgnoringCase(batch, AbsoluteHostPath(job, file))) return true;
+  }
+  return false;
+}
+
 /// Writes the batch file that renames back, or tells how to do it by hand.
 void OfferRenamingBack(Job& job) {
   Console& screen = job.Screen;
@@ -25,9 +39,11 @@ void OfferRenamingBack(Job& job) {
   }
   screen.Write("\n");
   if (job.BatchFileName.size() <= 1) return;
+  const std::string batch_path = job.BatchFileName.substr(1);
   TextWriter batch;
   try {
-    batch.Open(job.Files.Create(job.BatchFileName.substr(1)));
+    if (BatchFileHitsJobFile(job, batch_path)) throw RunFault{kFaultAccessDenied};
+    batch.Open(job.Files.Create(batch_path));
     batch.Write("ren " + tex + " " + tem + "\n");
     batch.Write("ren " + teo + " " + tex + "\n");
     batch.Close();

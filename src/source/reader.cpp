@@ -50,7 +50,7 @@ char NextChar(Job& job) {
   if (w.Cursor > w.CurrentEnd()) {
     char* text = w.Text.data();
     // Current and look-ahead line move to the front; the cells they leave are blanked.
-    std::memmove(text + 1, text + w.PrevLength + 1, static_cast<std::size_t>(w.CurLength + w.NextLength));
+    std::memmove(text + 1, text + w.PrevLength + 1, static_cast<std::size_t>(w.CurLength) + static_cast<std::size_t>(w.NextLength));
     std::memset(text + 1 + w.CurLength + w.NextLength, ' ', static_cast<std::size_t>(w.PrevLength));
     job.NewLineBegun = true;
     w.Cursor -= w.PrevLength;

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Runs one golden case against the real executable.
+
+A case is a folder:
+  files/     the tree the run starts with (copied into a fresh temporary directory)
+  args       the command-line parameters, one per line (default: the single parameter "song")
+  cwd        optional: the subdirectory of the temporary directory to run in
+  env        optional: KEY=VALUE lines for the environment
+  keys       optional: what is typed, one answer per line (default: no input at all)
+  expected/  the whole tree after the run, byte for byte
+  screen     optional: the expected screen text (UTF-8)
+  exit       the expected exit code
+
+In expected files, env and screen, @dir@ stands for the temporary directory,
+@DIR@ for the same in upper case, and @KORVELT@ for the executable's path.
+Exits non-zero and shows a diff on any difference. With --record it writes
+the run's results into the case instead, to be read through before committing.
+"""
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def read_tree(root):
+    tree = {}
+    for base, _dirs, names in os.walk(root):
+        for name in names:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                tree[os.path.relpath(path, root)] = f.read()
+    return tree
+
+
+def show(data):
+    return data.decode("cp437").splitlines(keepends=True)
+
+
+def record(case, tmp, run, subst):
+    def hide(data):
+        for key, value in reversed(subst):
+            data = data.replace(value, key)
+        return data
+
+    expected = os.path.join(case, "expected")
+    shutil.rmtree(expected, ignore_errors=True)
+    os.makedirs(expected)
+    for path, data in read_tree(tmp).items():
+        os.makedirs(os.path.dirname(os.path.join(expected, path)), exist_ok=True)
+        with open(os.path.join(expected, path), "wb") as f:
+            f.write(hide(data))
+    with open(os.path.join(case, "screen"), "wb") as f:
+        f.write(hide(run.stdout))
+    with open(os.path.join(case, "exit"), "w") as f:
+        f.write(f"{run.returncode}\n")
+
+
+def main():
+    recording = "--record" in sys.argv
+    argv = [a for a in sys.argv if a != "--record"]
+    korvelt, case = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    name = os.path.basename(case)
+
+    def case_file(file_name, default=None):
+        path = os.path.join(case, file_name)
+        if not os.path.exists(path):
+            return default
+        with open(path, "rb") as f:
+            return f.read()
+
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = os.path.realpath(tmp)
+        subst = [(b"@KORVELT@", korvelt.encode()), (b"@dir@", tmp.encode()),
+                 (b"@DIR@", tmp.upper().encode())]
+
+        def expand(data):
+            for key, value in subst:
+                data = data.replace(key, value)
+            return data
+
+        if os.path.isdir(os.path.join(case, "files")):
+            shutil.copytree(os.path.join(case, "files"), tmp, dirs_exist_ok=True)
+        args_text = case_file("args")
+        args = args_text.decode().splitlines() if args_text is not None else ["song"]
+        cwd = os.path.join(tmp, (case_file("cwd", b".").decode().strip()))
+        os.makedirs(cwd, exist_ok=True)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
+        for line in expand(case_file("env", b"")).decode().splitlines():
+            if line.strip():
+                key, value = line.split("=", 1)
+                env[key] = value
+        keys = case_file("keys")
+        try:
+            run = subprocess.run([korvelt] + args, cwd=cwd, env=env, capture_output=True,
+                                 input=keys if keys is not None else b"", timeout=30)
+        except subprocess.TimeoutExpired:
+            print(f"{name}: the run did not end within 30 seconds")
+            return 1
+
+        if recording:
+            record(case, tmp, run, subst)
+            return 0
+
+        expected_exit = int(case_file("exit").decode().strip())
+        if run.returncode != expected_exit:
+            failures.append(f"exit code {run.returncode}, expected {expected_exit}")
+
+        expected_screen = case_file("screen")
+        if expected_screen is not None:
+            expected_screen = expand(expected_screen).decode("utf-8")
+            actual_screen = run.stdout.decode("utf-8", errors="replace")
+            if actual_screen != expected_screen:
+                diff = difflib.unified_diff(expected_screen.splitlines(keepends=True),
+                                            actual_screen.splitlines(keepends=True),
+                                            "expected screen", "actual screen")
+                failures.append("screen differs:\n" + "".join(diff))
+
+        expected_tree = {path: expand(data) for path, data in
+                         read_tree(os.path.join(case, "expected")).items()}
+        actual_tree = read_tree(tmp)
+        for path in sorted(set(expected_tree) | set(actual_tree)):
+            if path not in actual_tree:
+                failures.append(f"missing file {path}")
+            elif path not in expected_tree:
+                failures.append(f"unexpected file {path}")
+            elif actual_tree[path] != expected_tree[path]:
+                diff = difflib.unified_diff(show(expected_tree[path]), show(actual_tree[path]),
+                                            f"expected {path}", f"actual {path}")
+                failures.append(f"{path} differs:\n" + "".join(diff))
+
+        if failures and os.environ.get("GOLDEN_KEEP"):
+            keep = os.path.join(os.environ["GOLDEN_KEEP"], name)
+            shutil.rmtree(keep, ignore_errors=True)
+            shutil.copytree(tmp, keep)
+            with open(os.path.join(keep, ".screen"), "wb") as f:
+                f.write(run.stdout)
+
+    for failure in failures:
+        print(f"{name}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,228 @@
+// Whole jobs and their endings, run in memory.
+#include <gtest/gtest.h>
+
+#include "driver/completion.h"
+#include "driver/fatal.h"
+#include "test_support.h"
+
+namespace korvelt {
+namespace {
+
+using testing::JobFixture;
+using testing::RunInMemory;
+using Operation = MemoryFileSystem::Operation;
+
+const std::string kSong = "Text\n!!\n4 c d\n!!\nmore text\n";
+
+/// A job that has translated /work/song.tex and is about to complete.
+struct CompletionFixture : JobFixture {
+  explicit CompletionFixture(std::uint8_t severity, std::deque<std::string> keys = {})
+      : JobFixture(kSong, std::move(keys)) {
+    job.SourceHostPath = "/work/song.tex";
+    job.SourceHostDir = "/work/";
+    job.HostStem = "song";
+    job.HostExt = ".tex";
+    job.OutputHostName = "song.tem";
+    job.LogHostName = "song.log";
+    job.SourceDir = "/WORK/";
+    job.SourceName = "SONG";
+    job.Severity = severity;
+  }
+
+  int Complete(std::uint8_t reason = 0) {
+    try {
+      CompleteJob(job, reason);
+    } catch (const RunEnded& end) {
+      return end.ExitCode;
+    }
+    ADD_FAILURE() << "CompleteJob returned";
+    return -1;
+  }
+
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& [path, content] : files.Files()) names.push_back(path);
+    return names;
+  }
+};
+
+TEST(Completion, ErrorsRefusedLeaveEveryFileInPlace) {
+  CompletionFixture f(2, {"N", "n"});
+  EXPECT_EQ(2, f.Complete());
+  EXPECT_EQ((std::vector<std::string>{"/work/song.log", "/work/song.tem", "/work/song.tex"}), f.FileNames());
+  EXPECT_EQ(
+      "\nW\x84hrend der Transkription durch KORVELT wurden Fehler im Quelltext gefunden.\n"
+      "Trotzdem Translation durch TeX vorbereiten (Dateien umbenennen)?\n"
+      "Dateien *nicht* umbenannt.  \x9A" "bersetzung durch TeX daher nicht sinnvoll.\n",
+      f.Screen());
+  EXPECT_EQ("\n              \\bye\n", *f.files.Content("/work/song.tem"));
+  EXPECT_EQ("\n)\n", *f.files.Content("/work/song.log"));
+}
+
+TEST(Completion, ErrorsAcceptedRenameAndEndWithOne) {
+  CompletionFixture f(2, {"J", "Y", "x", "j"});
+  EXPECT_EQ(1, f.Complete());
+  EXPECT_EQ(4u, f.screen.KeyWaits());  // upper-case answers are not taken
+  EXPECT_EQ((std::vector<std::string>{"/work/song.log", "/work/song.teo", "/work/song.tex"}), f.FileNames());
+  EXPECT_EQ(kSong, *f.files.Content("/work/song.teo"));
+  EXPECT_EQ(std::string::npos, f.Screen().find("Warnungen"));
+  EXPECT_EQ(
+      "Dateien werden trotz des bzw. der Syntaxfehler(s) umbenannt.\n"
+      "\n"
+      " ---  Dateien werden f\x81r TeX-Translation umbenannt.  ---\n"
+      "Nach der Bearbeitung von TeX sollten noch umbenannt werden:\n"
+      "SONG.TEX  in  SONG.TEM   und\n"
+      "/WORK/SONG.TEO  in SONG.TEX.\n"
+      "\n"
+      " (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n\n",
+      f.Screen().substr(f.Screen().find("Dateien werden trotz")));
+}
+
+TEST(Completion, WarningsKeepTheLogAndCleanRunsDeleteIt) {
+  CompletionFixture warned(1);
+  EXPECT_EQ(1, warned.Complete());
+  EXPECT_NE(std::string::npos,
+            warned.Screen().find("\nW\x84hrend der Transkription durch KORVELT trat Anla\xE1 zu Warnungen auf...!\n"));
+  EXPECT_TRUE(warned.files.Content("/work/song.log"));
+
+  CompletionFixture clean(0);
+  EXPECT_EQ(0, clean.Complete());
+  EXPECT_EQ((std::vector<std::string>{"/work/song.teo", "/work/song.tex"}), clean.FileNames());
+}
+
+TEST(Completion, AbortRenamesNothing) {
+  CompletionFixture f(1);
+  EXPECT_EQ(4, f.Complete(4));
+  EXPECT_EQ((std::vector<std::string>{"/work/song.log", "/work/song.tem", "/work/song.tex"}), f.FileNames());
+  EXPECT_EQ("\nAbnormal termination.   \x9A" "bersetzung durch TeX daher nicht sinnvoll.\n", f.Screen());
+}
+
+TEST(Completion, BatchFileNamesTheWayBack) {
+  CompletionFixture f(0);
+  f.job.BatchFileName = "!UNDO.BAT";
+  EXPECT_EQ(0, f.Complete());
+  EXPECT_EQ("ren SONG.TEX SONG.TEM\nren /WORK/SONG.TEO SONG.TEX\n", *f.files.Content("/work/UNDO.BAT"));
+  EXPECT_EQ(std::string::npos, f.Screen().find("Nach der Bearbeitung"));
+
+  CompletionFixture lone(0);
+  lone.job.BatchFileName = "!";
+  EXPECT_EQ(0, lone.Complete());
+  EXPECT_EQ("\n\n (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n\n", lone.Screen());
+  EXPECT_EQ(2u, lone.files.Files().size());
+}
+
+TEST(Completion, BatchFileThatCannotBeCreatedIsReportedAndTheJobGoesOn) {
+  CompletionFixture f(0);
+  f.job.BatchFileName = "!/nowhere/UNDO.BAT";
+  EXPECT_EQ(0, f.Complete());
+  EXPECT_NE(std::string::npos, f.Screen().find("\n\n!Die gew\x81nschte Batch-Datei konnte nicht angelegt werden!\n"
+                                               " (normal termination"));
+  EXPECT_TRUE(f.files.Content("/work/song.teo"));
+}
+
+TEST(Completion, BatchFileNeverReplacesTheBackupOrTheTranslation) {
+  for (const char* name : {"!song.teo", "!SONG.TEX", "!/work/Song.Teo"}) {
+    CompletionFixture f(0);
+    f.job.BatchFileName = name;
+    EXPECT_EQ(0, f.Complete());
+    EXPECT_EQ(kSong, *f.files.Content("/work/song.teo")) << name;
+    EXPECT_EQ("\n              \\bye\n", *f.files.Content("/work/song.tex")) << name;
+    EXPECT_NE(std::string::npos, f.Screen().find("!Die gew\x81nschte Batch-Datei")) << name;
+  }
+}
+
+TEST(FaultReport, NamesTheFaultWaitsAndEndsWith222) {
+  for (const auto& [code, text] : std::vector<std::pair<std::uint16_t, std::string>>{
+           {5, "Dateizugriff verweigert"},
+           {153, "Ung\x81ltiger DOS Funktionscode"},
+           {154, "CRC (Pr\x81" "fsummen-) Fehler in Daten"},
+           {88, "Bitte umgehend den Programmautor informieren..."},
+           {255, "Undefinierter Laufzeit-Fehler 255"}}) {
+    EXPECT_EQ(text, RunErrorText(code));
+    ScriptedConsole screen({"k"});
+    ReportFault(screen, code);
+    EXPECT_EQ("\n!!! Programmabbruch: " + text + " !!! \xFE\n", screen.Screen());
+    EXPECT_EQ(1u, screen.KeyWaits());
+  }
+  ScriptedConsole silent;
+  ReportFault(silent, 0);
+  EXPECT_EQ("\xFE\n", silent.Screen());
+}
+
+MemoryFileSystem FilesWithSong() {
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", kSong);
+  return files;
+}
+
+TEST(WholeJob, RunsTwiceInOneProcessAlike) {
+  MemoryFileSystem first = FilesWithSong();
+  MemoryFileSystem second = FilesWithSong();
+  const auto a = RunInMemory(first, {"song"});
+  const auto b = RunInMemory(second, {"song"});
+  EXPECT_EQ(0, a.ExitCode);
+  EXPECT_EQ(a.Screen, b.Screen);
+  EXPECT_EQ(first.Files(), second.Files());
+  EXPECT_EQ(kSong, *first.Content("/work/song.teo"));
+  EXPECT_EQ(
+      " %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n\nText\n"
+      "\\beginsong%%%Notenschl\x81sselVorzeichnung%-----------------------------------%\n"
+      "%\n\\endsong  %----------------------------------------------------------------%\n"
+      "\nmore text\n              \\bye\n",
+      *first.Content("/work/song.tex"));
+}
+
+struct FaultCase {
+  Operation FailingOperation;
+  std::string Path;
+  std::uint16_t Code;
+  std::string Text;
+  std::string SourceAfter;  // where the source is found afterwards
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << "operation " << static_cast<int>(c.FailingOperation) << " on " << c.Path; }
+
+class WholeJobFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(WholeJobFault, EndsWithTheReportAndKeepsTheSource) {
+  const FaultCase& c = GetParam();
+  MemoryFileSystem files = FilesWithSong();
+  files.SetFailureRule([&](Operation op, const std::string& path) -> std::optional<std::uint16_t> {
+    if (op == c.FailingOperation && path == c.Path) return c.Code;
+    return std::nullopt;
+  });
+  const auto result = RunInMemory(files, {"song"}, {"k"});
+  EXPECT_EQ(222, result.ExitCode);
+  const std::string report = "\n!!! Programmabbruch: " + c.Text + " !!! \xFE\n";
+  ASSERT_GE(result.Screen.size(), report.size());
+  EXPECT_EQ(report, result.Screen.substr(result.Screen.size() - report.size()));
+  EXPECT_EQ(kSong, files.Content(c.SourceAfter).value_or("(missing)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeJobFault,
+    ::testing::Values(
+        FaultCase{Operation::kOpenRead, "/work/song.tex", 5, "Dateizugriff verweigert", "/work/song.tex"},
+        FaultCase{Operation::kRead, "/work/song.tex", 100, "Platten-Lesefehler (EOF \x81" "berschritten)",
+                  "/work/song.tex"},
+        FaultCase{Operation::kCreate, "/work/song.tem", 5, "Dateizugriff verweigert", "/work/song.tex"},
+        FaultCase{Operation::kWrite, "/work/song.tem", 101, "Platten-Schreibfehler (Disk voll)", "/work/song.tex"},
+        FaultCase{Operation::kCloseWrite, "/work/song.log", 101, "Platten-Schreibfehler (Disk voll)",
+                  "/work/song.tex"},
+        FaultCase{Operation::kRename, "/work/song.tex", 5, "Dateizugriff verweigert", "/work/song.tex"},
+        FaultCase{Operation::kRename, "/work/song.tem", 5, "Dateizugriff verweigert", "/work/song.teo"},
+        FaultCase{Operation::kRemove, "/work/song.log", 5, "Dateizugriff verweigert", "/work/song.tex"}));
+
+TEST(WholeJob, SourceNamedLikeItsTranslationIsRefused) {
+  for (const char* name : {"song.tem", "SONG.LOG"}) {
+    MemoryFileSystem files;
+    files.AddFile(std::string("/work/") + name, kSong);
+    const auto result = RunInMemory(files, {name});
+    EXPECT_EQ(5, result.ExitCode) << name;
+    EXPECT_EQ(1u, files.Files().size()) << name;
+    EXPECT_EQ(kSong, *files.Content(std::string("/work/") + name));
+  }
+}
+
+}  // namespace
+}  // namespace korvelt

@@ -1,0 +1,135 @@
+#include "source/reader.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace korvelt {
+namespace {
+
+using testing::JobFixture;
+
+/// Reads the whole source and writes what was delivered: "^" before a
+/// character that began a new line, "~" for the empty-line mark, and "$"
+/// after the character with which the end of the source was reported.
+std::string Delivered(const std::string& source) {
+  JobFixture f(source);
+  std::string seen;
+  for (int guard = 0; guard < 1000 && !f.job.EndOfSource; ++guard) {
+    const char c = NextChar(f.job);
+    if (f.job.NewLineBegun) seen += '^';
+    seen += c == kEmptyLineMark ? '~' : c;
+    if (f.job.EndOfSource) seen += '$';
+  }
+  return seen;
+}
+
+struct DeliveryCase {
+  const char* Source;
+  const char* Expected;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.Source)); }
+
+class ReaderDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(ReaderDelivery, DeliversCharactersLineStartsAndEnd) {
+  EXPECT_EQ(GetParam().Expected, Delivered(GetParam().Source)) << "source: " << GetParam().Source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderDelivery,
+    ::testing::Values(DeliveryCase{"ab\nc", "^ab^c$"},               // last line without a line end
+                      DeliveryCase{"ab\nc\n", "^ab^c$"},             // ... and with one
+                      DeliveryCase{"a\n\nb\n", "^a^~^b$"},           // empty line in between
+                      DeliveryCase{"a\n\n\n\n", "^a^~^~$"},          // empty lines at the end
+                      DeliveryCase{"ab\r\nc\r\n", "^ab^c$"},         // DOS line ends
+                      DeliveryCase{"a\rb\n", "^a\rb$"},              // a lone CR is text
+                      DeliveryCase{"ab\x1A" "cd\nef", "^ab$"},       // character 26 ends the text
+                      DeliveryCase{"ab\n\x1A\n", "^ab$"},
+                      DeliveryCase{"\nx", "^~^x$"}));                // the first line empty
+
+TEST(Reader, CountsLinesAsItMovesThroughTheWindow) {
+  JobFixture f("one\ntwo\n\nfour");
+  std::vector<std::uint32_t> numbers;
+  while (!f.job.EndOfSource) {
+    NextChar(f.job);
+    if (f.job.NewLineBegun) numbers.push_back(f.job.SourceLine.LineNumber);
+  }
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4}), numbers);
+  EXPECT_EQ("*****", f.Screen());  // one progress mark per line fetched, and one for the end
+}
+
+TEST(Reader, KeepsPreviousCurrentAndLookAheadLine) {
+  JobFixture f("first\nsecond\nthird\n");
+  for (int i = 0; i < 8; ++i) NextChar(f.job);  // "first" and "sec"
+  const SourceWindow& w = f.job.SourceLine;
+  const std::string text(w.Text.data() + 1, static_cast<std::size_t>(w.LookAheadEnd()));
+  EXPECT_EQ("firstsecondthird", text);
+  EXPECT_EQ(5, w.PrevLength);
+  EXPECT_EQ(6, w.CurLength);
+  EXPECT_EQ(5, w.NextLength);
+  EXPECT_EQ('o', w.At(w.Cursor));
+  EXPECT_EQ(' ', w.At(w.LookAheadEnd() + 1));
+}
+
+TEST(Reader, PeekLooksPastAPercentInTheCurrentLineOnly) {
+  JobFixture f("a%b\n<c\n%d\n");
+  EXPECT_EQ('a', NextChar(f.job));
+  EXPECT_EQ('<', PeekChar(f.job));  // the cursor stands on "%"
+  EXPECT_EQ('%', NextChar(f.job));
+  NextChar(f.job);                   // b, the last of the line
+  EXPECT_EQ('<', PeekChar(f.job));
+  NextChar(f.job);
+  NextChar(f.job);                   // <c delivered
+  EXPECT_EQ('%', PeekChar(f.job));  // a "%" beginning the next line is not looked past
+}
+
+TEST(Reader, PeekSeesEmptyLineMarkAndBlankBeyondTheText) {
+  JobFixture f("a%\n\nb");
+  NextChar(f.job);
+  EXPECT_EQ(kEmptyLineMark, PeekChar(f.job));
+  JobFixture last("x%");
+  NextChar(last.job);
+  EXPECT_EQ(' ', PeekChar(last.job));
+}
+
+TEST(Reader, AcceptsLinesOf82Characters) {
+  EXPECT_EQ("^" + std::string(82, 'x') + "^y$", Delivered(std::string(82, 'x') + "\ny\n"));
+}
+
+struct LongLineCase {
+  std::string Source;
+  std::string DeliveredBefore;  // what the reader gives before it stops
+  int LineNumber;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << "long line " << c.LineNumber; }
+
+class ReaderLongLine : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(ReaderLongLine, EndsTheJobWithCodeFourWhenMovingIntoTheLineBefore) {
+  const LongLineCase& c = GetParam();
+  JobFixture f(c.Source, {"k"});
+  std::string seen;
+  try {
+    for (int guard = 0; guard < 1000; ++guard) seen += NextChar(f.job);
+    FAIL() << "the job did not end";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(4, end.ExitCode);
+  }
+  EXPECT_EQ(c.DeliveredBefore, seen);
+  const std::string message = "!Zeile Nr. " + std::to_string(c.LineNumber) + " ist zu lang, darum wird hier abgebrochen.";
+  EXPECT_NE(std::string::npos, f.Screen().find("\n" + message + "\n")) << f.Screen();
+  EXPECT_EQ(1u, f.screen.KeyWaits());
+  EXPECT_EQ(message + "\n\n)\n", *f.files.Content("/work/song.log"));
+  EXPECT_EQ("\n              \\bye\n", *f.files.Content("/work/song.tem"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderLongLine,
+                         ::testing::Values(LongLineCase{std::string(83, 'x') + "\n", "", 1},
+                                           LongLineCase{"ab\ncd\n" + std::string(90, 'x'), "ab", 3},
+                                           LongLineCase{"ab\n" + std::string(83, 'x'), "", 2}));
+
+}  // namespace
+}  // namespace korvelt

@@ -1,0 +1,25 @@
+// Clef, key and transposition commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/job.h"
+#include "music/music_state.h"
+
+namespace korvelt {
+
+void ClefCommand(Job& job, MusicState& m, std::string& command_name);
+void OutputKeyCommand(Job& job, MusicState& m, std::string& command_name);
+void ShiftFromCommand(Job& job, MusicState& m, std::string& command_name);
+void NoShiftCommand(Job& job, MusicState& m, std::string& command_name);
+
+/// The key of a key command as a count of sharps (positive) or flats; any
+/// other name is reported and gives 0.
+int KeyFromCommand(Job& job, std::string_view command_name);
+
+/// The diatonic step of a key's tonic above C, 0..6.
+int TonicStep(int key);
+
+}  // namespace korvelt

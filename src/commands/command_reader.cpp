@@ -1,0 +1,164 @@
+#include "commands/command_reader.h"
+
+#include <array>
+
+#include "commands/accents_boxes.h"
+#include "commands/clef_key.h"
+#include "commands/layout.h"
+#include "lists/list_definition.h"
+#include "platform/cp437.h"
+#include "source/diagnostics.h"
+#include "source/reader.h"
+
+namespace korvelt {
+namespace {
+
+void NoScoreCommand(Job&, MusicState& m, std::string&) { m.NoScore = true; }
+void OnScoreCommand(Job&, MusicState& m, std::string&) { m.NoScore = false; }
+void InverseHalfBeamsCommand(Job&, MusicState& m, std::string&) { m.InverseHalfBeams = true; }
+void NormalHalfBeamsCommand(Job&, MusicState& m, std::string&) { m.InverseHalfBeams = false; }
+void ShiftHeadCommand(Job&, MusicState& m, std::string& name) {
+  m.ShiftedHeadPending = true;
+  m.ShiftRight = name == "\\shr";
+}
+
+template <EnvKind Kind>
+void StartListCommand(Job& job, MusicState& m, std::string&) {
+  StartList(job, m, Kind);
+}
+
+constexpr std::array kCommands{
+    CommandRow{"\\bass", ClefCommand},          CommandRow{"\\bariton", ClefCommand},
+    CommandRow{"\\tenor", ClefCommand},         CommandRow{"\\alto", ClefCommand},
+    CommandRow{"\\mezzosopran", ClefCommand},   CommandRow{"\\sopran", ClefCommand},
+    CommandRow{"\\vio", ClefCommand},           CommandRow{"\\C", OutputKeyCommand},
+    CommandRow{"\\G", OutputKeyCommand},        CommandRow{"\\D", OutputKeyCommand},
+    CommandRow{"\\A", OutputKeyCommand},        CommandRow{"\\E", OutputKeyCommand},
+    CommandRow{"\\H", OutputKeyCommand},        CommandRow{"\\Fis", OutputKeyCommand},
+    CommandRow{"\\Cis", OutputKeyCommand},      CommandRow{"\\F", OutputKeyCommand},
+    CommandRow{"\\B", OutputKeyCommand},        CommandRow{"\\Es", OutputKeyCommand},
+    CommandRow{"\\As", OutputKeyCommand},       CommandRow{"\\Des", OutputKeyCommand},
+    CommandRow{"\\Ges", OutputKeyCommand},      CommandRow{"\\Ces", OutputKeyCommand},
+    CommandRow{"\\shiftfrom", ShiftFromCommand}, CommandRow{"\\noshift", NoShiftCommand},
+    CommandRow{"\\noscore", NoScoreCommand},    CommandRow{"\\onscore", OnScoreCommand},
+    CommandRow{"\\width", WidthCommand},        CommandRow{"\\oldskips", SpacingPatternCommand},
+    CommandRow{"\\hsmall", SpacingPatternCommand}, CommandRow{"\\small", SpacingPatternCommand},
+    CommandRow{"\\universal", SpacingPatternCommand}, CommandRow{"\\wide", SpacingPatternCommand},
+    CommandRow{"\\loose", SpacingPatternCommand}, CommandRow{"\\invershalfbeams", InverseHalfBeamsCommand},
+    CommandRow{"\\normalhalfbeams", NormalHalfBeamsCommand}, CommandRow{"\\c", MeterCommand},
+    CommandRow{"\\ab", MeterCommand},           CommandRow{"\\drei", MeterCommand},
+    CommandRow{"\\meter", MeterCommand},        CommandRow{"\\klein", NoteSizeCommand},
+    CommandRow{"\\normal", NoteSizeCommand},    CommandRow{"\\stac", VariableAccentCommand},
+    CommandRow{"\\stacca", VariableAccentCommand}, CommandRow{"\\tr", VariableAccentCommand},
+    CommandRow{"\\trbrack", VariableAccentCommand}, CommandRow{"\\tenuto", VariableAccentCommand},
+    CommandRow{"\\plus", VariableAccentCommand}, CommandRow{"\\cresc", CrescCommand},
+    CommandRow{"\\decresc", CrescCommand},      CommandRow{"\\liftbox", LiftBoxCommand},
+    CommandRow{"\\nullbox", NullBoxCommand},    CommandRow{"\\nullnote", NullNoteCommand},
+    CommandRow{"\\scorenull", NullNoteCommand}, CommandRow{"\\shr", ShiftHeadCommand},
+    CommandRow{"\\shl", ShiftHeadCommand},      CommandRow{"\\lchord", ChordCommand},
+    CommandRow{"\\rchord", ChordCommand},       CommandRow{"\\two", TwoCommand},
+    CommandRow{"\\ubeam", StartListCommand<EnvUpperBeam>}, CommandRow{"\\lbeam", StartListCommand<EnvLowerBeam>},
+    CommandRow{"\\uslur", StartListCommand<EnvUpperSlur>}, CommandRow{"\\lslur", StartListCommand<EnvLowerSlur>},
+    CommandRow{"\\group", StartListCommand<EnvGroup>}, CommandRow{"\\glslur", DefineGroupSlur},
+    CommandRow{"\\guslur", DefineGroupSlur},    CommandRow{"\\glbeam", DefineGroupBeam},
+    CommandRow{"\\gubeam", DefineGroupBeam},    CommandRow{"\\beamlist", CopyBeamList},
+    CommandRow{"\\go", GoCommand},              CommandRow{"\\kasten", SignCommand},
+    CommandRow{"\\rep", SignCommand},           CommandRow{"\\netsak", SignCommand},
+    CommandRow{"\\possbreak", BreakCommand},    CommandRow{"\\fullbreak", BreakCommand},
+    CommandRow{"\\linebreak", BreakCommand},    CommandRow{"\\newpage", BreakCommand},
+    CommandRow{"\\caesura", CaesuraCommand},    CommandRow{"\\strich", StrokeCommand},
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+void ExecuteCommand(Job& job, MusicState& m, std::string_view name) {
+  std::string command_name = name.empty() ? ReadCommandName(job) : std::string(name.substr(0, kMaxCommandName));
+  for (const CommandRow& row : kCommands) {
+    if (row.Name == command_name) {
+      row.Handler(job, m, command_name);
+      return;
+    }
+  }
+  ReportError(job, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);
+}
+
+std::string ReadCommandName(Job& job) {
+  std::string name = "\\";
+  bool overflow = false;
+  for (;;) {
+    const char c = NextChar(job);
+    if (name.size() == kMaxCommandName) {
+      overflow = true;
+    } else {
+      name += c;
+    }
+    const SourceWindow& w = job.SourceLine;
+    const int delivered = w.Cursor - 1;
+    // A name is made of ASCII letters and never runs into a comment or onto the next line.
+    if (!IsAsciiLetter(PeekChar(job)) || w.At(w.Cursor) == '%' || delivered == w.PrevLength ||
+        delivered == w.CurrentEnd() || delivered == w.LookAheadEnd()) {
+      break;
+    }
+  }
+  if (overflow) ReportError(job, "!So lange Befehlsnamen gibt's hier gar nicht! (abgeschnitten...)");
+  return name;
+}
+
+int ReadSignedDigit(Job& job) {
+  const char next = PeekChar(job);
+  if (next != '-' && next != '+' && next != '0') {
+    ReportError(job, "!Hier sollte eine 0 oder ein Vorz. mit nachf. Ziffer stehen! (0 eingesetzt.)");
+    return 0;
+  }
+  char c = NextChar(job);
+  const bool negative = c == '-';
+  if (c == '-' || c == '+') c = NextChar(job);
+  if (!IsDigit(c)) {
+    ReportError(job, "!Einstellige Zahl erwartet! (±0 eingesetzt)"_cp);
+    return 0;
+  }
+  return negative ? -(c - '0') : c - '0';
+}
+
+int ReadUnsignedNumber(Job& job, bool closing) {
+  char c = NextChar(job);
+  if (!IsDigit(c)) {
+    ReportError(job, "!Ganze Zahl ohne Vorzeichen erwartet! (1 eingesetzt)");
+    return 1;
+  }
+  int value = 0;
+  bool refused = false;
+  while (IsDigit(c)) {
+    const int next = value * 10 + (c - '0');
+    if (!refused && next <= 255) {
+      value = next;
+    } else if (!refused) {
+      ReportError(job, "!Zahl zu groß! (Diese und alle weiteren Ziffern werden ignoriert)"_cp);
+      refused = true;
+    }
+    c = NextChar(job);
+  }
+  if (c == '.' || c == ',') {
+    ReportError(job, "!Dezimalbruch hier nicht erlaubt! (ab '" + std::string(1, c) + "' ign't.)");
+    if (IsDigit(PeekChar(job))) {
+      do {
+        c = NextChar(job);
+      } while (IsDigit(c));
+    }
+  }
+  if (closing && c != '>') ReportError(job, "!Hier muß nach den Syntaxregeln '>' stehen!"_cp);
+  if (!closing && c == '>') ReportError(job, "!Hier muß nach den Syntaxregeln etwas anderes als '>' stehen!"_cp);
+  return value;
+}
+
+std::uint8_t ReportNoteBeyondGroup(Job& job) {
+  ReportError(job, "!So viele Noten sind in dieser group gar nicht drin! (1 eingesetzt)");
+  return 1;
+}
+
+}  // namespace korvelt

@@ -1,0 +1,118 @@
+#include "notes/accidentals.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/fatal.h"
+#include "music/output_writer.h"
+#include "notes/note_emission.h"
+#include "platform/cp437.h"
+#include "source/diagnostics.h"
+
+namespace korvelt {
+namespace {
+
+constexpr std::string_view kLetters = "cdefgah";
+
+struct KeyRange {
+  int Low;   // keys below this flatten the letter
+  int High;  // keys above this sharpen it
+};
+
+KeyRange KeyRangeOf(char letter) {
+  switch (letter) {
+    case 'c': return {-5, 1};
+    case 'd': return {-3, 3};
+    case 'e': return {-1, 5};
+    case 'f': return {-6, 0};
+    case 'g': return {-4, 2};
+    case 'a': return {-2, 4};
+    case 'h': return {0, 6};
+    default: InternalStop();
+  }
+}
+
+/// The alteration a key gives a letter: +1 sharp, -1 flat, 0 natural.
+int KeyAlteration(KeyRange range, int key) {
+  if (key > range.High) return 1;
+  if (key < range.Low) return -1;
+  return 0;
+}
+
+const char* AccidentalMacro(int value) {
+  switch (value) {
+    case -2: return "\\bb";
+    case -1: return "\\b";
+    case 1: return "\\x";
+    case 2: return "\\xx";
+    default: InternalStop();
+  }
+}
+
+void EmitMark(Job& job, MusicState& m, const char* macro) {
+  EmitText(job, m, macro);
+  EmitNumber(job, m, m.NotePitch);
+}
+
+}  // namespace
+
+void TransposeAccidentals(Job& job, MusicState& m, char letter) {
+  bool no_sign = false;
+  m.NotePitch = Wrap8(m.NotePitch + m.ShiftSteps);
+  const KeyRange input = KeyRangeOf(letter);
+  if (!m.Natural && m.Accidentals == 0) {
+    no_sign = true;
+    m.Accidentals = static_cast<std::int8_t>(KeyAlteration(input, m.InputKey));
+  }
+  int relative = 0;
+  if (m.InputKey > input.High) {
+    relative = m.Natural ? -1 : m.Accidentals - 1;
+  } else if (m.InputKey < input.Low) {
+    relative = m.Natural ? 1 : m.Accidentals + 1;
+  } else {
+    relative = m.Natural ? 0 : m.Accidentals;
+  }
+  m.Natural = false;
+  m.Accidentals = 0;
+  const auto index = static_cast<int>(kLetters.find(letter));
+  const char output_letter = kLetters[static_cast<std::size_t>((index + m.ShiftSteps + 14) % 7)];
+  const KeyRange output = KeyRangeOf(output_letter);
+  const int alteration = relative + KeyAlteration(output, m.OutputKey);
+  if (no_sign && alteration == KeyAlteration(output, m.OutputKey)) return;
+  if (std::abs(alteration) > 2) {
+    ReportError(job, "!Nicht transponierbare Vorzeichen! (-> Gar keine gesetzt.)");
+    return;
+  }
+  if (alteration == 0) {
+    m.Natural = true;
+  } else {
+    m.Accidentals = static_cast<std::int8_t>(alteration);
+  }
+}
+
+void EmitAccidentals(Job& job, MusicState& m, char letter) {
+  if (m.Transposing) TransposeAccidentals(job, m, letter);
+  for (; m.YMarksBefore > 0; --m.YMarksBefore) EmitMark(job, m, "\\y");
+  if (m.Natural) {
+    m.Natural = false;
+    EmitMark(job, m, "\\n");
+  }
+  if (m.Accidentals != 0) {
+    if (std::abs(m.Accidentals) > 2) {
+      ReportError(job, "!Höchstens ein doppeltes Vorzeichen! -> keins gesetzt."_cp);
+    } else {
+      EmitMark(job, m, AccidentalMacro(m.Accidentals));
+    }
+    m.Accidentals = 0;
+  }
+  for (; m.YMarksAfter > 0; --m.YMarksAfter) EmitMark(job, m, "\\y");
+}
+
+void EmitDots(Job& job, MusicState& m, char kind) {
+  if (m.Dots > 0 && kind != 's' && !m.NullNotePrefix && !IsBarKind(kind)) {
+    EmitText(job, m, "\\.");
+    EmitNumber(job, m, m.Dots);
+  }
+}
+
+}  // namespace korvelt

@@ -1,0 +1,191 @@
+#include "notes/note_emission.h"
+
+#include "driver/fatal.h"
+#include "music/env_stack.h"
+#include "music/output_writer.h"
+#include "notes/accidentals.h"
+#include "notes/spacing.h"
+#include "notes/tremolo.h"
+#include "platform/cp437.h"
+#include "source/diagnostics.h"
+
+namespace korvelt {
+namespace {
+
+bool IsNoteLetter(char kind) {
+  return kind == 'c' || kind == 'd' || kind == 'e' || kind == 'f' || kind == 'g' || kind == 'a' || kind == 'h';
+}
+
+/// The diatonic step of a note letter with octave 0 and no clef.
+int LetterValue(char kind) {
+  switch (kind) {
+    case 'c': return -2;
+    case 'd': return -1;
+    case 'e': return 0;
+    case 'f': return 1;
+    case 'g': return 2;
+    case 'a': return 3;
+    case 'h': return 4;
+    case 'r':
+    case 's': return 5;
+    default:
+      if (IsBarKind(kind)) return 5;
+      InternalStop();
+  }
+}
+
+const char* BarMacro(char kind) {
+  switch (kind) {
+    case '|': return "\\|";
+    case 't': return "\\doublebarline";
+    case '=': return "\\=";
+    case '1': return "\\leftrepeat";
+    case '2': return "\\rightrepeat";
+    case '3': return "\\leftrightrepeat";
+    default: InternalStop();
+  }
+}
+
+void CountListEntry(Job& job, std::uint8_t& counter) {
+  if (counter >= kListSize) {
+    ReportError(job, "!Zu viele Noten in einer Liste! (unter Umständen sehr viele unsichtbare..!)"_cp);
+    counter = kListSize;
+  } else {
+    ++counter;
+  }
+}
+
+}  // namespace
+
+bool IsBarKind(char kind) {
+  return kind == '|' || kind == 't' || kind == '=' || kind == '1' || kind == '2' || kind == '3';
+}
+
+void EmitNote(Job& job, MusicState& m, char kind) {
+  DurationCode restore_duration = ' ';
+  FlushPendingSpace(job, m);
+  StartListElement(job, m);
+  if (m.AccentEndPending) {
+    EmitText(job, m, "\\noaccent");
+    m.AccentEndPending = false;
+  } else if (m.AccentSuspended && kind != 's' && !m.NullNotePrefix) {
+    EmitText(job, m, m.AccentCommand);
+    m.AccentSuspended = false;
+  }
+  m.ListElementOpen = false;
+
+  int pitch = LetterValue(kind) + m.ClefOffset;
+  if (m.OctaveMarks != 0) {
+    const int octave = m.OctaveMarks < 0 ? m.OctaveMarks : m.OctaveMarks - 1;
+    m.Octave = Wrap8(Wrap8(octave) + m.ShiftOctaves);
+    m.OctaveMarks = 0;
+  }
+  pitch = Wrap8(Wrap8(pitch) + 7 * m.Octave);
+  if (kind == 'r' || kind == 's') pitch = 4;
+  if (IsBarKind(kind)) pitch = 8;
+  m.NotePitch = Wrap8(pitch);
+
+  if (m.TremoloUnit == ' ' || !IsNoteLetter(kind)) {
+    EmitPlainNote(job, m, kind);
+  } else if (m.InList) {
+    if (m.NoteDuration == 'g' || m.NoteDuration == 'h') {
+      restore_duration = EmitListTremolo(job, m, kind);
+    } else {
+      ReportError(job, "!In einer Liste nur ganze oder halbe Tremolonote erlaubt!");
+    }
+  } else if (m.NoteDuration == 'g' || m.NoteDuration == 'h' || m.NoteDuration == 'v') {
+    EmitTremolo(job, m, kind);
+  } else {
+    ReportError(job, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!");
+  }
+  m.NullNotePrefix = false;
+
+  if (m.InChord) {
+    while (m.EnvStack[1] == EnvPrefix) CloseEnv(job, m);
+    // A tremolo note in a chord of a list keeps its real value for the notes after it.
+    if (restore_duration != ' ') m.NoteDuration = restore_duration;
+    return;
+  }
+  FinishNoteElement(job, m);
+  if (kind == 's') {
+    RecordListHead(job, m);
+  } else {
+    RecordListPosition(job, m, IsBarKind(kind));
+  }
+  if (restore_duration != ' ') m.NoteDuration = restore_duration;
+  if (m.ShiftedHeadPending) {
+    ReportError(job, "!Horiz. verschobener Akkordnotenkopf konnte nicht als solcher gesetzt werden!");
+    m.ShiftedHeadPending = false;
+  }
+  if (IsBarKind(kind)) return;
+  // A filler note is space itself; not even the last one of a run may use
+  // up the explicit space or the suppression meant for the next real note.
+  if (job.FillRemaining != 0) return;
+  if (m.TremoloUnit == ' ' || kind != 's') SpaceAfterNote(job, m);
+}
+
+void EmitPlainNote(Job& job, MusicState& m, char kind) {
+  if (m.ShiftedHeadPending) {
+    if (m.InChord) {
+      ReportError(job, "!Horizontal verschobene Akkordnoten müssen *vor* dem Akkord gesetzt werden!"_cp);
+      m.ShiftedHeadPending = false;
+    } else {
+      EmitText(job, m, "\\nullnote{\\nostemtrue");
+      if (!m.ShiftRight) EmitText(job, m, "\\emptyspace{-\\nhw}");
+    }
+  }
+  if (IsNoteLetter(kind)) {
+    EmitAccidentals(job, m, kind);
+  } else if (kind != 's') {
+    if (m.Natural || m.Accidentals != 0) {
+      ReportError(job, "!Hiervor werden keine Vorzeichen gesetzt! (alte Vorz.-Eingaben gelöscht.)"_cp);
+    }
+    m.Natural = false;
+    m.Accidentals = 0;
+  }
+  const bool invisible = (kind == 's' && !m.InvisibleFill) || m.NullNotePrefix;
+  if (invisible) {
+    EmitNoAccentOnce(job, m);
+    EmitText(job, m, "\\invi");
+  }
+  if (m.ShiftedHeadPending && m.ShiftRight) EmitText(job, m, "\\emptyspace{\\nhw}");
+  if (IsNoteLetter(kind) || kind == 's') {
+    EmitText(job, m, std::string("\\") + m.NoteDuration);
+    EmitNumber(job, m, m.NotePitch);
+  } else if (kind == 'r') {
+    EmitText(job, m, std::string("\\p") + m.NoteDuration);
+  } else {
+    EmitText(job, m, BarMacro(kind));
+  }
+  if (invisible) EmitText(job, m, "\\visi");
+  EmitDots(job, m, kind);
+  if (m.ShiftedHeadPending) {
+    EmitText(job, m, "\\nostemfalse}");
+    m.ShiftedHeadPending = false;
+  }
+}
+
+void FinishNoteElement(Job& job, MusicState& m) {
+  while (m.EnvStack[1] == EnvPrefix) CloseEnv(job, m);
+  if (m.InvisibleFill && job.FillRemaining == 1) {
+    EmitText(job, m, "\\visi");
+    m.InvisibleFill = false;
+  }
+  if (m.InList) EmitText(job, m, "}");
+}
+
+void RecordListHead(Job& job, MusicState& m) {
+  if (!m.InList) return;
+  CountListEntry(job, m.ListHeadCount);
+  m.ListPitches[m.ListHeadCount] = m.NotePitch;
+}
+
+void RecordListPosition(Job& job, MusicState& m, bool is_bar) {
+  if (!m.InList) return;
+  RecordListHead(job, m);
+  CountListEntry(job, m.ListPositionCount);
+  m.ListHeadEnd[m.ListPositionCount] = m.ListHeadCount;
+  m.ListDurations[m.ListPositionCount] = is_bar ? 't' : m.NoteDuration;
+}
+
+}  // namespace korvelt

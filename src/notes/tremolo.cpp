@@ -1,0 +1,80 @@
+#include "notes/tremolo.h"
+
+#include <string>
+
+#include "driver/fatal.h"
+#include "music/output_writer.h"
+#include "notes/accidentals.h"
+#include "notes/note_emission.h"
+
+namespace korvelt {
+namespace {
+
+int StrokeCount(DurationCode unit) {
+  switch (unit) {
+    case 'a': return 1;
+    case 's': return 2;
+    case 'z': return 3;
+    case 'd': return 4;
+    case 'o': return 5;
+    default: InternalStop();
+  }
+}
+
+/// Whether the strokes point up, by the innermost chord, the half of a
+/// \two, or else the pitch.
+bool StrokesUp(const MusicState& m, int pitch) {
+  if (m.InChord) {
+    // The innermost chord entry decides; without one (its entry was lost
+    // on a full stack) the rules for notes outside chords apply.
+    for (int i = 1; i <= kStackSize; ++i) {
+      const std::uint8_t kind = m.EnvStack[static_cast<std::size_t>(i)];
+      if (kind == EnvChordLeft) return true;
+      if (kind == EnvChordRight) return false;
+    }
+  }
+  if (m.TwoActive) return m.TwoUpperHalf;
+  return pitch < 4;
+}
+
+}  // namespace
+
+void EmitTremolo(Job& job, MusicState& m, char kind) {
+  EmitNoAccentOnce(job, m);
+  EmitText(job, m, "{\\nullskips");
+  EmitAccidentals(job, m, kind);
+  const int p = m.NotePitch;
+  EmitText(job, m, std::string("\\") + m.NoteDuration);
+  EmitNumber(job, m, p);
+  EmitText(job, m, "\\nullbox{");
+  EmitDots(job, m, kind);
+  EmitText(job, m, "}}\\kern-\\nhw\\invi\\nullbox{\\group{\\\\{\\nullnote{\\v");
+  EmitNumber(job, m, Wrap8(p - 2));
+  EmitText(job, m, "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
+  EmitNumber(job, m, p);
+  EmitText(job, m, "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
+  EmitNumber(job, m, Wrap8(p + 2));
+  EmitText(job, m, "}}}{\\\\");
+  EmitNumber(job, m, Wrap8(p - 2));
+  EmitText(job, m, "\\\\");
+  EmitNumber(job, m, p);
+  EmitText(job, m, "\\\\");
+  EmitNumber(job, m, Wrap8(p + 2));
+  EmitText(job, m, "}\\def\\beamlist{");
+  for (int i = StrokeCount(m.TremoloUnit); i > 0; --i) EmitText(job, m, "\\\\{1-3,}");
+  EmitText(job, m, StrokesUp(m, p) ? "}\\ubeam" : "}\\lbeam");
+  EmitText(job, m, "13\\go}");
+  EmitNote(job, m, 's');
+}
+
+DurationCode EmitListTremolo(Job& job, MusicState& m, char kind) {
+  EmitAccidentals(job, m, kind);
+  EmitText(job, m, std::string("\\") + m.NoteDuration);
+  EmitNumber(job, m, m.NotePitch);
+  EmitDots(job, m, kind);
+  const DurationCode restore = m.NoteDuration;
+  m.NoteDuration = m.TremoloUnit;
+  return restore;
+}
+
+}  // namespace korvelt

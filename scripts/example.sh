@@ -3,14 +3,14 @@
 # (the job renames its source), then shows the translation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKORVELT_TESTS=OFF >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target korvelt >/dev/null
+cmake -S "$root" -B "$root/build-example" -DCMAKE_BUILD_TYPE=Release -DKORVELT_TESTS=OFF >/dev/null
+cmake --build "$root/build-example" -j "$(nproc)" --target korvelt >/dev/null
 scratch="$root/scratch"
 rm -rf "$scratch" && mkdir -p "$scratch"
 cp "$root/examples/song.tex" "$scratch/"
 cd "$scratch"
 status=0
-"$root/build/korvelt" song </dev/null || status=$?
+"$root/build-example/korvelt" song </dev/null || status=$?
 echo "--- exit code $status; files in $scratch: $(ls | tr '\n' ' ')"
 echo "--- the translation, song.tex:"
 out=song.tex; [ -f "$out" ] || out=song.tem

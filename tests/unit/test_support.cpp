@@ -33,4 +33,26 @@ RunResult RunInMemory(MemoryFileSystem& files, std::vector<std::string> paramete
   return result;
 }
 
+Translation TranslateMusicSource(const std::string& music, std::deque<std::string> keys) {
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", "!!\n" + music + "\n!!\n");
+  Translation result;
+  const RunResult run = RunInMemory(files, {"song"}, std::move(keys));
+  result.ExitCode = run.ExitCode;
+  result.Screen = run.Screen;
+  result.Log = files.Content("/work/song.log").value_or("");
+  // After a refused or aborted run the translation keeps its own name.
+  const std::string output =
+      files.Content("/work/song.tem").value_or(files.Content("/work/song.teo") ? files.Content("/work/song.tex").value_or("") : "");
+  const std::string opening = "%-----------------------------------%\n";
+  const std::size_t begin = output.find(opening);
+  const std::size_t end = output.rfind("%\n\\endsong");
+  if (begin != std::string::npos && end != std::string::npos && end >= begin + opening.size()) {
+    result.Music = output.substr(begin + opening.size(), end - begin - opening.size());
+  } else if (begin != std::string::npos) {
+    result.Music = output.substr(begin + opening.size());  // the song was never closed
+  }
+  return result;
+}
+
 }  // namespace korvelt::testing

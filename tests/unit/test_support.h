@@ -33,4 +33,17 @@ struct RunResult {
 RunResult RunInMemory(MemoryFileSystem& files, std::vector<std::string> parameters,
                       std::deque<std::string> keys = {}, std::optional<std::string> texinput = {});
 
+/// The result of translating one music environment in a whole in-memory job.
+struct Translation {
+  std::string Music;   // what the job wrote between the \beginsong line and the closing "%" line
+  std::string Log;     // the log file, empty when the run left none
+  std::string Screen;
+  int ExitCode = 0;
+};
+
+/// Runs a job on a source holding the text between "!!" lines. `keys` answer
+/// the questions; without keys every error question goes on and the
+/// question after errors is answered "n".
+Translation TranslateMusicSource(const std::string& music, std::deque<std::string> keys = {});
+
 }  // namespace korvelt::testing

@@ -167,7 +167,7 @@ TEST(WholeJob, RunsTwiceInOneProcessAlike) {
   EXPECT_EQ(
       " %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n\nText\n"
       "\\beginsong%%%Notenschl\x81sselVorzeichnung%-----------------------------------%\n"
-      "%\n\\endsong  %----------------------------------------------------------------%\n"
+      "\\v{-2}\\v{-1}%\n\\endsong  %----------------------------------------------------------------%\n"
       "\nmore text\n              \\bye\n",
       *first.Content("/work/song.tex"));
 }

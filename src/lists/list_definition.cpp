@@ -11,9 +11,16 @@
 namespace korvelt {
 namespace {
 
+struct PositionRange {
+  std::uint8_t First = 1;
+  std::uint8_t Last = 1;
+  bool FirstReplaced = false;  // reported as beyond the group and replaced by 1
+  bool LastReplaced = false;
+};
+
 /// Reads a range "<a-b>" of positions, or takes the whole group; positions
 /// outside the group are reported and replaced by 1.
-BeamRange ReadRange(Job& job, const MusicState& m) {
+PositionRange ReadRange(Job& job, const MusicState& m) {
   int first = 1;
   int last = m.ListPositionCount;
   if (PeekChar(job) == '<') {
@@ -21,13 +28,20 @@ BeamRange ReadRange(Job& job, const MusicState& m) {
     first = ReadUnsignedNumber(job, false);
     last = ReadUnsignedNumber(job, true);
   }
-  auto check = [&](int position) -> std::uint8_t {
-    if (position < 1 || position > m.ListPositionCount) return ReportNoteBeyondGroup(job);
-    return static_cast<std::uint8_t>(position);
+  PositionRange range;
+  auto check = [&](int position, bool& replaced) -> std::uint8_t {
+    if (position >= 1 && position <= m.ListPositionCount) return static_cast<std::uint8_t>(position);
+    replaced = true;
+    return ReportNoteBeyondGroup(job);
   };
-  const std::uint8_t a = check(first);
-  const std::uint8_t b = check(last);
-  return {a, b};
+  range.First = check(first, range.FirstReplaced);
+  range.Last = check(last, range.LastReplaced);
+  return range;
+}
+
+/// The head number of a slur end: a replaced position is written as it is.
+int SlurHead(const MusicState& m, std::uint8_t position, bool replaced) {
+  return replaced ? position : m.ListHeadEnd[position];
 }
 
 }  // namespace
@@ -61,9 +75,9 @@ void DefineGroupSlur(Job& job, MusicState& m, std::string& command_name) {
   if (!m.GroupPending) ReportError(job, "!Was soll das, ohne group davor?");
   command_name.erase(1, 1);
   EmitText(job, m, command_name);
-  const BeamRange range = ReadRange(job, m);
-  EmitNumber(job, m, m.ListHeadEnd[range.FirstPosition]);
-  EmitNumber(job, m, m.ListHeadEnd[range.LastPosition]);
+  const PositionRange range = ReadRange(job, m);
+  EmitNumber(job, m, SlurHead(m, range.First, range.FirstReplaced));
+  EmitNumber(job, m, SlurHead(m, range.Last, range.LastReplaced));
 }
 
 void DefineGroupBeam(Job& job, MusicState& m, std::string& command_name) {
@@ -77,7 +91,8 @@ void DefineGroupBeam(Job& job, MusicState& m, std::string& command_name) {
   } else {
     ++m.BeamCount;
   }
-  m.BeamRanges[m.BeamCount] = ReadRange(job, m);
+  const PositionRange range = ReadRange(job, m);
+  m.BeamRanges[m.BeamCount] = {range.First, range.Last};
   const bool lower = command_name.size() > 2 && command_name[2] == 'l';
   if (m.BeamCount == 1) {
     m.BeamsUp = !lower;

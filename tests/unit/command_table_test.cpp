@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "commands/command_reader.h"
+
+namespace korvelt {
+namespace {
+
+TEST(CommandTable, HoldsEachOfTheSeventyEightNamesOnce) {
+  std::set<std::string_view> names;
+  for (const CommandRow& row : CommandTable()) {
+    EXPECT_TRUE(names.insert(row.Name).second) << "twice: " << row.Name;
+    EXPECT_EQ('\\', row.Name.front()) << row.Name;
+    EXPECT_LE(row.Name.size(), kMaxCommandName);
+    EXPECT_NE(nullptr, row.Handler) << row.Name;
+  }
+  EXPECT_EQ(78u, names.size());
+  // Names differ by case: the key of C major and common time.
+  EXPECT_EQ(1u, names.count("\\C"));
+  EXPECT_EQ(1u, names.count("\\c"));
+}
+
+}  // namespace
+}  // namespace korvelt

@@ -29,7 +29,7 @@ void VariableAccentCommand(Job& job, MusicState& m, std::string& command_name) {
 void CrescCommand(Job& job, MusicState& m, std::string& command_name) {
   if (m.InList) {
     if (PeekChar(job) == '<') {
-      NextChar(job);
+      TakePeekedChar(job);
       ReportError(job, "!\\[de]cresc-Befehl innerhalb von Listen nur *ohne* Umg. erlaubt! (nur 1 Note)");
       PushEnv(job, m, EnvIgnored);
     }
@@ -59,7 +59,7 @@ void LiftBoxCommand(Job& job, MusicState& m, std::string&) {
   }
   EmitText(job, m, "{");
   PushEnv(job, m, EnvLiftbox);
-  NextChar(job);
+  TakePeekedChar(job);
 }
 
 void NullBoxCommand(Job& job, MusicState& m, std::string&) {

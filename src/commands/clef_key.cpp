@@ -74,7 +74,7 @@ void ShiftFromCommand(Job& job, MusicState& m, std::string& command_name) {
     return;
   }
   m.Transposing = true;
-  NextChar(job);
+  TakePeekedChar(job);
   command_name = ReadCommandName(job);
   m.InputKey = static_cast<std::int8_t>(KeyFromCommand(job, command_name));
   m.ShiftOctaves = static_cast<std::int8_t>(ReadSignedDigit(job));

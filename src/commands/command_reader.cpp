@@ -115,7 +115,7 @@ int ReadSignedDigit(Job& job) {
     ReportError(job, "!Hier sollte eine 0 oder ein Vorz. mit nachf. Ziffer stehen! (0 eingesetzt.)");
     return 0;
   }
-  char c = NextChar(job);
+  char c = TakePeekedChar(job);
   const bool negative = c == '-';
   if (c == '-' || c == '+') c = NextChar(job);
   if (!IsDigit(c)) {
@@ -146,9 +146,8 @@ int ReadUnsignedNumber(Job& job, bool closing) {
   if (c == '.' || c == ',') {
     ReportError(job, "!Dezimalbruch hier nicht erlaubt! (ab '" + std::string(1, c) + "' ign't.)");
     if (IsDigit(PeekChar(job))) {
-      do {
-        c = NextChar(job);
-      } while (IsDigit(c));
+      c = TakePeekedChar(job);
+      while (IsDigit(c)) c = NextChar(job);
     }
   }
   if (closing && c != '>') ReportError(job, "!Hier muß nach den Syntaxregeln '>' stehen!"_cp);

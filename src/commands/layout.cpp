@@ -17,7 +17,7 @@ void WidthCommand(Job& job, MusicState& m, std::string&) {
   }
   EmitText(job, m, "\\width");
   if (PeekChar(job) == '<') {
-    NextChar(job);
+    TakePeekedChar(job);
     EmitTextArgument(job, m, '+');
     EmitTextArgument(job, m, '>');
   } else {

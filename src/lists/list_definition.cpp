@@ -24,7 +24,7 @@ PositionRange ReadRange(Job& job, const MusicState& m) {
   int first = 1;
   int last = m.ListPositionCount;
   if (PeekChar(job) == '<') {
-    NextChar(job);
+    TakePeekedChar(job);
     first = ReadUnsignedNumber(job, false);
     last = ReadUnsignedNumber(job, true);
   }

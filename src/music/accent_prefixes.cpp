@@ -19,7 +19,7 @@ void EmitAccentPart(Job& job, MusicState& m, char accent, bool second) {
   EmitText(job, m, std::string("\\") + accent);
   const char next = PeekChar(job);
   if (kPositioning.find(next) != std::string_view::npos) {
-    NextChar(job);
+    TakePeekedChar(job);
     if (second) {
       ReportError(job, "!Positionierungszeichen beim zweiten Akzentbefehl nicht möglich! (ign't)"_cp);
     } else if (next != 'a') {
@@ -45,7 +45,7 @@ void FixedAccent(Job& job, MusicState& m, char accent) {
   if (PeekChar(job) == '^') ReportWarning(job, "!'^' sollte immer *vor* '_' stehen. (Trotzdem weiter..)");
   const char next = PeekChar(job);
   if (next == '_' || next == '^') {
-    NextChar(job);
+    TakePeekedChar(job);
     EmitAccentPart(job, m, next, true);
   }
   EmitText(job, m, "{");

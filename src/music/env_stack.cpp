@@ -36,7 +36,7 @@ void PopEnv(MusicState& m) {
 void ExpectEnvOpen(Job& job, MusicState& m) {
   static_cast<void>(m);
   if (PeekChar(job) == '<') {
-    NextChar(job);
+    TakePeekedChar(job);
     return;
   }
   ReportError(job,

@@ -93,7 +93,7 @@ void ScoreUnit(Job& job, MusicState& m) {
     if (m.SpacingPatternActive) EmitVarScore(job, m);
     m.ScoreUnitSet = true;
   }
-  if (PeekChar(job) == '0') NextChar(job);
+  if (PeekChar(job) == '0') TakePeekedChar(job);
 }
 
 void Tremolo(Job& job, MusicState& m) {
@@ -107,7 +107,7 @@ void Tremolo(Job& job, MusicState& m) {
 void RepeatSigns(Job& job, MusicState& m) {
   int colons = 1;
   while (colons < 4 && PeekChar(job) == ':') {
-    NextChar(job);
+    TakePeekedChar(job);
     ++colons;
   }
   if (colons == 4) {
@@ -120,7 +120,7 @@ void RepeatSigns(Job& job, MusicState& m) {
 void Fill(Job& job, MusicState& m) {
   StartListElement(job, m);
   if (PeekChar(job) == '<') {
-    NextChar(job);
+    TakePeekedChar(job);
     EmitText(job, m, "\\emptyspace");
     EmitTextArgument(job, m, '>');
     return;
@@ -209,7 +209,7 @@ void BarRests(Job& job, MusicState& m) {
     ReportError(job, "!Ziffer zwischen 1 und 4 erwartet!");
     return;
   }
-  m.CurrentChar = NextChar(job);
+  m.CurrentChar = TakePeekedChar(job);
   // Inside a list the rests form an element of their own, closed below.
   StartListElement(job, m);
   static constexpr const char* kRests[] = {"\\pg", "\\dpd", "\\dpg", "\\dpdd"};
@@ -244,7 +244,7 @@ void Dispatch(Job& job, MusicState& m, char c) {
     case ')': return ExecuteCommand(job, m, m.GroupPending ? "\\glslur" : "\\lslur");
     case '*':
       if (PeekChar(job) == '*') {
-        NextChar(job);
+        TakePeekedChar(job);
         return EmitNote(job, m, 't');
       }
       return EmitNote(job, m, '|');

@@ -95,7 +95,7 @@ void TextWriter::Open(std::unique_ptr<OutputStream> stream) {
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (stream_ == nullptr) return;
+  if (stream_ == nullptr || text.empty()) return;
   if (buffer_.size() - used_ < text.size()) {
     Flush();
     if (text.size() > buffer_.size()) {

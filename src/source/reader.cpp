@@ -74,4 +74,13 @@ char PeekChar(const Job& job) {
   return w.At(p);
 }
 
+char TakePeekedChar(Job& job) {
+  SourceWindow& w = job.SourceLine;
+  if (w.At(w.Cursor) == '%' && w.Cursor <= w.CurrentEnd()) {
+    w.Cursor = w.CurrentEnd();
+    NextChar(job);  // the last character of the commented line
+  }
+  return NextChar(job);
+}
+
 }  // namespace korvelt

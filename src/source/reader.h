@@ -13,4 +13,8 @@ char NextChar(Job& job);
 /// current line is looked past to the first character of the next line.
 char PeekChar(const Job& job);
 
+/// Consumes and returns the character PeekChar showed: a comment that
+/// PeekChar looked past is skipped with it.
+char TakePeekedChar(Job& job);
+
 }  // namespace korvelt

@@ -85,6 +85,16 @@ TEST(Reader, PeekLooksPastAPercentInTheCurrentLineOnly) {
   EXPECT_EQ('%', PeekChar(f.job));  // a "%" beginning the next line is not looked past
 }
 
+TEST(Reader, TakingThePeekedCharacterSkipsTheCommentItLookedPast) {
+  JobFixture f("a%x\n<b\n");
+  NextChar(f.job);
+  EXPECT_EQ('<', TakePeekedChar(f.job));
+  EXPECT_TRUE(f.job.NewLineBegun);
+  EXPECT_EQ('b', NextChar(f.job));
+  JobFixture plain("ab");
+  EXPECT_EQ('a', TakePeekedChar(plain.job));
+}
+
 TEST(Reader, PeekSeesEmptyLineMarkAndBlankBeyondTheText) {
   JobFixture f("a%\n\nb");
   NextChar(f.job);

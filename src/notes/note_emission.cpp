@@ -96,7 +96,7 @@ void EmitNote(Job& job, MusicState& m, char kind) {
   } else if (m.NoteDuration == 'g' || m.NoteDuration == 'h' || m.NoteDuration == 'v') {
     EmitTremolo(job, m, kind);
   } else {
-    ReportError(job, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!");
+    ReportError(job, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!"_cp);
   }
   m.NullNotePrefix = false;
 

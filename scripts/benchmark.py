@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Measures korvelt on large generated scores: throughput, time against `cat`
+copying the same file, and peak memory, for a text-heavy and a music-dense source
+of 10 MB and 100 MB.
+
+    scripts/benchmark.py [--sizes 10,100] [--korvelt PATH] [--runs 3]
+
+Builds a release korvelt in build-bench/ unless --korvelt is given. The
+sources and translations live in a temporary directory that is removed.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+TEXT_LINES = [
+    "Die Melodie steht in F-Dur; sie beginnt auf dem Grundton und steigt dann an.",
+    "\\noindent Zwischen den Strophen bleibt Zeit f\\\"ur ein Nachspiel. % comment",
+    "The second voice enters one bar later and imitates the first at the fifth.",
+    "",
+    "\\medskip\\centerline{\\bf Zweiter Teil}",
+]
+
+MUSIC_LINES = [
+    "\\vio\\F\\meter<3/4> 8 0",
+    "4 c d e f * 8 [<g a h ++c> 4 r * 2 +f 4 e * 2. d ** 4 xc nd be y f *",
+    "\\lchord<4 c e g> 8 (<+d e f g> 4 r * {<8c d e f>[(<1-4>} *",
+    "\\two<4 ++c d/-e f> * \\stac<4 g a> ^<p>h \\cresc<4 c d> 8 ;<\\quad> f g *",
+    "2 #8 c ? 6 [<c d e f> 3 [<g a h c> 4. g 8 a * 1 c ** 4 ,c d e f *",
+]
+
+
+assert all(len(line) <= 82 for line in TEXT_LINES + MUSIC_LINES), "source lines hold 82 characters at most"
+
+
+def generate(path, size, kind, seed):
+    """Writes a source of about `size` bytes: mostly text, or mostly music."""
+    rng = random.Random(seed)
+    written = 0
+    with open(path, "w", encoding="latin-1", newline="\n") as f:
+        while written < size:
+            if kind == "text":
+                block = [rng.choice(TEXT_LINES) for _ in range(200)]
+                block += ["!!", MUSIC_LINES[0], rng.choice(MUSIC_LINES[1:]), "!!"]
+            else:
+                block = ["Ein kurzer Satz Text.", "!!", MUSIC_LINES[0]]
+                block += [rng.choice(MUSIC_LINES[1:]) for _ in range(60)]
+                block += ["!!"]
+            text = "\n".join(block) + "\n"
+            f.write(text)
+            written += len(text)
+
+
+def run(command, cwd, output=os.devnull):
+    """Runs a command with its standard output to `output`; returns
+    (seconds, peak resident KiB, exit code)."""
+    start = time.perf_counter()
+    with open(output, "wb") as out, open(os.devnull, "rb") as nothing:
+        process = subprocess.Popen(command, cwd=cwd, stdin=nothing, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    return seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def build():
+    build_dir = os.path.join(ROOT, "build-bench")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DKORVELT_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "korvelt", "-j", str(os.cpu_count() or 2)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "korvelt")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sizes", default="10,100", help="source sizes in MB, comma-separated")
+    parser.add_argument("--korvelt", help="the executable to measure (default: a release build)")
+    parser.add_argument("--runs", type=int, default=3, help="runs per case; the fastest counts")
+    args = parser.parse_args()
+    korvelt = os.path.abspath(args.korvelt) if args.korvelt else build()
+
+    print(f"{'source':<14}{'MB':>8}{'korvelt s':>11}{'MB/s':>9}{'cat s':>9}{'ratio':>8}{'peak KiB':>10}")
+    with tempfile.TemporaryDirectory() as tmp:
+        for size_mb in (int(s) for s in args.sizes.split(",")):
+            for kind in ("text", "music"):
+                source = os.path.join(tmp, f"{kind}{size_mb}.src")
+                generate(source, size_mb * 1_000_000, kind, seed=size_mb)
+                megabytes = os.path.getsize(source) / 1e6
+                best = None
+                for _ in range(args.runs):
+                    work = os.path.join(tmp, "run")
+                    shutil.rmtree(work, ignore_errors=True)
+                    os.makedirs(work)
+                    shutil.copy(source, os.path.join(work, "song.tex"))
+                    seconds, peak, code = run([korvelt, "song"], work)
+                    if code not in (0, 1):
+                        print(f"korvelt ended with exit code {code} on {kind}{size_mb}", file=sys.stderr)
+                        return 1
+                    # cat copies the same bytes into a file, as the translation does.
+                    cat_seconds, _, _ = run(["cat", "song.teo"], work, os.path.join(work, "copy"))
+                    if best is None or seconds < best[0]:
+                        best = (seconds, peak, cat_seconds)
+                seconds, peak, cat_seconds = best
+                print(f"{kind:<14}{megabytes:>8.1f}{seconds:>11.3f}{megabytes / seconds:>9.1f}"
+                      f"{cat_seconds:>9.3f}{seconds / cat_seconds:>8.1f}{peak:>10}")
+                os.remove(source)
+        shutil.rmtree(os.path.join(tmp, "run"), ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

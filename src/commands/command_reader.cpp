@@ -1,5 +1,6 @@
 #include "commands/command_reader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "commands/accents_boxes.h"
@@ -69,6 +70,17 @@ constexpr std::array kCommands{
     CommandRow{"\\caesura", CaesuraCommand},    CommandRow{"\\strich", StrokeCommand},
 };
 
+/// The rows in the order of their names, for a binary search.
+const std::array<const CommandRow*, kCommands.size()>& CommandIndex() {
+  static const auto index = [] {
+    std::array<const CommandRow*, kCommands.size()> rows{};
+    for (std::size_t i = 0; i < kCommands.size(); ++i) rows[i] = &kCommands[i];
+    std::sort(rows.begin(), rows.end(), [](const CommandRow* a, const CommandRow* b) { return a->Name < b->Name; });
+    return rows;
+  }();
+  return index;
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,11 +90,12 @@ std::span<const CommandRow> CommandTable() { return kCommands; }
 
 void ExecuteCommand(Job& job, MusicState& m, std::string_view name) {
   std::string command_name = name.empty() ? ReadCommandName(job) : std::string(name.substr(0, kMaxCommandName));
-  for (const CommandRow& row : kCommands) {
-    if (row.Name == command_name) {
-      row.Handler(job, m, command_name);
-      return;
-    }
+  const auto& index = CommandIndex();
+  const auto found = std::lower_bound(index.begin(), index.end(), std::string_view(command_name),
+                                      [](const CommandRow* row, std::string_view key) { return row->Name < key; });
+  if (found != index.end() && (*found)->Name == command_name) {
+    (*found)->Handler(job, m, command_name);
+    return;
   }
   ReportError(job, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);
 }

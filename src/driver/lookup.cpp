@@ -1,5 +1,6 @@
 #include "driver/lookup.h"
 
+#include <cstring>
 #include <optional>
 
 #include "driver/fatal.h"
@@ -42,30 +43,57 @@ struct PreScan {
   long Depth = 0;
 };
 
+/// The next of two characters in a text, or its end.
+std::size_t FindEither(std::string_view text, std::size_t from, char a, char b) {
+  const auto* begin = text.data() + from;
+  const std::size_t size = text.size() - from;
+  const auto* first = static_cast<const char*>(std::memchr(begin, a, size));
+  const std::size_t limit = first != nullptr ? static_cast<std::size_t>(first - begin) : size;
+  const auto* second = static_cast<const char*>(std::memchr(begin, b, limit));
+  return from + (second != nullptr ? static_cast<std::size_t>(second - begin) : limit);
+}
+
 PreScan ScanMarks(LineReader& source) {
   PreScan scan;
   bool pending_bang = false;
   bool in_music = false;
-  for (int c = source.Get(); c >= 0; c = source.Get()) {
-    if (c == '!') {
-      if (pending_bang) {
-        scan.BoundaryFound = true;
-        in_music = !in_music;
+  bool in_comment = false;  // skipping the rest of a line after "%"
+  for (std::string_view block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
+    std::size_t i = 0;
+    while (i < block.size()) {
+      if (in_comment) {
+        const void* end = std::memchr(block.data() + i, '\n', block.size() - i);
+        if (end == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(end) - block.data()) + 1;
+        in_comment = false;
+        continue;
       }
-      pending_bang = !pending_bang;
-      continue;
-    }
-    pending_bang = false;
-    if (c == '<' && in_music) {
-      ++scan.Depth;
-    } else if (c == '>' && in_music) {
-      if (scan.Depth == 0) {
-        scan.CloseAtBase = true;
-      } else {
-        --scan.Depth;
+      // Outside music only "!" and "%" matter: jump to the next of them.
+      if (!in_music && !pending_bang) {
+        i = FindEither(block, i, '!', '%');
+        if (i == block.size()) break;
       }
-    } else if (c == '%') {
-      while (c >= 0 && c != '\n') c = source.Get();
+      const char c = block[i++];
+      if (c == '!') {
+        if (pending_bang) {
+          scan.BoundaryFound = true;
+          in_music = !in_music;
+        }
+        pending_bang = !pending_bang;
+        continue;
+      }
+      pending_bang = false;
+      if (c == '<' && in_music) {
+        ++scan.Depth;
+      } else if (c == '>' && in_music) {
+        if (scan.Depth == 0) {
+          scan.CloseAtBase = true;
+        } else {
+          --scan.Depth;
+        }
+      } else if (c == '%') {
+        in_comment = true;
+      }
     }
   }
   return scan;

@@ -16,7 +16,7 @@ constexpr std::string_view kPositioning = "lcrvna";
 
 /// One accent macro with its positioning letter and its text argument.
 void EmitAccentPart(Job& job, MusicState& m, char accent, bool second) {
-  EmitText(job, m, std::string("\\") + accent);
+  EmitMacro(job, m, "\\", accent);
   const char next = PeekChar(job);
   if (kPositioning.find(next) != std::string_view::npos) {
     TakePeekedChar(job);

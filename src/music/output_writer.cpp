@@ -1,6 +1,7 @@
 #include "music/output_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "driver/fatal.h"
@@ -10,24 +11,54 @@
 
 namespace korvelt {
 
-void EmitText(Job& job, MusicState& m, std::string_view text) {
-  const std::size_t length = std::min<std::size_t>(text.size(), 255);
-  if (m.OutputColumn + length > static_cast<std::size_t>(kOutputColumns)) {
-    job.OutputFile.Write("%\n");
-    m.OutputColumn = static_cast<std::uint8_t>(length);
-  } else {
-    m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + length);
+namespace {
+
+/// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
+class NumberTexts {
+ public:
+  static constexpr int kLowest = -128;
+  static constexpr int kHighest = 255;
+
+  NumberTexts() {
+    for (int n = kLowest; n <= kHighest; ++n) {
+      const std::string digits = std::to_string(n);
+      const std::string text = n < 0 || n > 9 ? "{" + digits + "}" : digits;
+      Entry& entry = entries_[static_cast<std::size_t>(n - kLowest)];
+      entry.Length = static_cast<std::uint8_t>(text.size());
+      std::copy(text.begin(), text.end(), entry.Text.begin());
+    }
   }
-  job.OutputFile.Write(text);
-}
+  std::string_view Of(int n) const {
+    const Entry& entry = entries_[static_cast<std::size_t>(n - kLowest)];
+    return {entry.Text.data(), entry.Length};
+  }
+
+ private:
+  struct Entry {
+    std::array<char, 7> Text{};
+    std::uint8_t Length = 0;
+  };
+  std::array<Entry, kHighest - kLowest + 1> entries_{};
+};
+
+}  // namespace
 
 void EmitNumber(Job& job, MusicState& m, int number) {
-  const std::string digits = std::to_string(number);
-  if (number < 0 || number > 9) {
-    EmitText(job, m, "{" + digits + "}");
+  static const NumberTexts kTexts;
+  if (number >= NumberTexts::kLowest && number <= NumberTexts::kHighest) {
+    EmitText(job, m, kTexts.Of(number));
   } else {
-    EmitText(job, m, digits);
+    const std::string digits = std::to_string(number);
+    EmitText(job, m, "{" + digits + "}");
   }
+}
+
+void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter) {
+  char text[16];
+  const std::size_t length = std::min(name.size(), sizeof text - 1);
+  std::copy_n(name.begin(), length, text);
+  text[length] = letter;
+  EmitText(job, m, std::string_view(text, length + 1));
 }
 
 void EmitTextArgument(Job& job, MusicState& m, char terminator) {

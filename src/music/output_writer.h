@@ -15,10 +15,22 @@ inline constexpr std::size_t kMaxTextArgument = 79;
 
 /// Writes a text; a text that would carry the line past column 76 starts a
 /// new line, and the line it leaves ends with "%".
-void EmitText(Job& job, MusicState& m, std::string_view text);
+inline void EmitText(Job& job, MusicState& m, std::string_view text) {
+  const std::size_t length = text.size() < 255 ? text.size() : 255;
+  if (m.OutputColumn + length > static_cast<std::size_t>(kOutputColumns)) {
+    job.OutputFile.Write("%\n");
+    m.OutputColumn = static_cast<std::uint8_t>(length);
+  } else {
+    m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + length);
+  }
+  job.OutputFile.Write(text);
+}
 
 /// Writes a number, in braces unless it is 0..9.
 void EmitNumber(Job& job, MusicState& m, int number);
+
+/// Writes a short macro name followed by one letter, as one text: "\\" and v give "\\v".
+void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter);
 
 /// Reads source characters raw up to the terminator and writes them in braces.
 void EmitTextArgument(Job& job, MusicState& m, char terminator);

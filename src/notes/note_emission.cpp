@@ -150,10 +150,10 @@ void EmitPlainNote(Job& job, MusicState& m, char kind) {
   }
   if (m.ShiftedHeadPending && m.ShiftRight) EmitText(job, m, "\\emptyspace{\\nhw}");
   if (IsNoteLetter(kind) || kind == 's') {
-    EmitText(job, m, std::string("\\") + m.NoteDuration);
+    EmitMacro(job, m, "\\", m.NoteDuration);
     EmitNumber(job, m, m.NotePitch);
   } else if (kind == 'r') {
-    EmitText(job, m, std::string("\\p") + m.NoteDuration);
+    EmitMacro(job, m, "\\p", m.NoteDuration);
   } else {
     EmitText(job, m, BarMacro(kind));
   }

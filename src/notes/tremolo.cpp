@@ -44,7 +44,7 @@ void EmitTremolo(Job& job, MusicState& m, char kind) {
   EmitText(job, m, "{\\nullskips");
   EmitAccidentals(job, m, kind);
   const int p = m.NotePitch;
-  EmitText(job, m, std::string("\\") + m.NoteDuration);
+  EmitMacro(job, m, "\\", m.NoteDuration);
   EmitNumber(job, m, p);
   EmitText(job, m, "\\nullbox{");
   EmitDots(job, m, kind);
@@ -69,7 +69,7 @@ void EmitTremolo(Job& job, MusicState& m, char kind) {
 
 DurationCode EmitListTremolo(Job& job, MusicState& m, char kind) {
   EmitAccidentals(job, m, kind);
-  EmitText(job, m, std::string("\\") + m.NoteDuration);
+  EmitMacro(job, m, "\\", m.NoteDuration);
   EmitNumber(job, m, m.NotePitch);
   EmitDots(job, m, kind);
   const DurationCode restore = m.NoteDuration;

@@ -49,39 +49,43 @@ int LineReader::Get() {
   return static_cast<unsigned char>(buffer_[position_++]);
 }
 
+std::string_view LineReader::NextBlock() {
+  if (AtEnd()) return {};
+  const char* start = buffer_.data() + position_;
+  const std::size_t available = length_ - position_;
+  const void* stop = std::memchr(start, kEndOfText, available);
+  const std::size_t size = stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - start) : available;
+  position_ += size;
+  return {start, size};
+}
+
 std::size_t LineReader::ReadLine(char* line, std::size_t capacity) {
   std::size_t count = 0;
+  auto append = [&](const char* bytes, std::size_t size) {
+    if (count < capacity) std::memcpy(line + count, bytes, std::min(size, capacity - count));
+    count += size;
+  };
   while (!AtEnd()) {
-    // Scan the buffered run up to the next line end or end-of-text mark.
     const char* start = buffer_.data() + position_;
     const std::size_t available = length_ - position_;
-    std::size_t run = 0;
-    while (run < available && start[run] != '\n' && start[run] != '\r' &&
-           start[run] != static_cast<char>(kEndOfText)) {
-      ++run;
-    }
-    if (count < capacity) {
-      std::memcpy(line + count, start, std::min(run, capacity - count));
-    }
-    count += run;
-    position_ += run;
-    if (run == available) continue;
-    const char stop = buffer_[position_];
-    if (stop == '\n') {
-      ++position_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    std::size_t size = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+    // A character 26 ends the text: it is left in place for AtEnd to see.
+    if (const void* end = std::memchr(start, kEndOfText, size)) {
+      append(start, static_cast<std::size_t>(static_cast<const char*>(end) - start));
+      position_ += static_cast<std::size_t>(static_cast<const char*>(end) - start);
       return count;
     }
-    if (stop == '\r') {
+    append(start, size);
+    position_ += size;
+    if (newline != nullptr) {
       ++position_;
-      // A CR directly before the LF belongs to the line end; any other CR is text.
-      if (!AtEnd() && buffer_[position_] == '\n') {
-        ++position_;
-        return count;
-      }
-      if (count < capacity) line[count] = '\r';
-      ++count;
+      // A CR directly before the LF belongs to the line end.
+      if (size > 0 ? start[size - 1] == '\r' : last_was_cr_) --count;
+      last_was_cr_ = false;
+      return count;
     }
-    // A character 26 is left in place: AtEnd() sees it and ends the text.
+    last_was_cr_ = size > 0 && start[size - 1] == '\r';
   }
   return count;
 }
@@ -94,17 +98,15 @@ void TextWriter::Open(std::unique_ptr<OutputStream> stream) {
   used_ = 0;
 }
 
-void TextWriter::Write(std::string_view text) {
+void TextWriter::WriteLong(std::string_view text) {
   if (stream_ == nullptr || text.empty()) return;
-  if (buffer_.size() - used_ < text.size()) {
-    Flush();
-    if (text.size() > buffer_.size()) {
-      stream_->Write(text.data(), text.size());
-      return;
-    }
+  Flush();
+  if (text.size() > buffer_.size()) {
+    stream_->Write(text.data(), text.size());
+    return;
   }
-  std::memcpy(buffer_.data() + used_, text.data(), text.size());
-  used_ += text.size();
+  std::memcpy(buffer_.data(), text.data(), text.size());
+  used_ = text.size();
 }
 
 void TextWriter::Flush() {

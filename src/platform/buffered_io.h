@@ -22,6 +22,9 @@ class LineReader {
   bool AtEnd();
   /// The next byte of the text, line ends included, or -1 at the end.
   int Get();
+  /// The bytes of the text that are buffered, up to a character 26;
+  /// empty at the end. They count as read.
+  std::string_view NextBlock();
 
   /// Reads one line without its line end. Stores at most `capacity`
   /// characters in `line` and returns the full length of the line.
@@ -35,6 +38,7 @@ class LineReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;  // the file or a character 26 has ended the text
+  bool last_was_cr_ = false;  // the line read so far ends with a CR at a buffer end
 };
 
 /// Writes a text file through a fixed buffer. A failed write ends the run
@@ -58,10 +62,20 @@ class TextWriter {
     }
     buffer_[used_++] = c;
   }
-  void Write(std::string_view text);
+  void Write(std::string_view text) {
+    if (text.size() <= buffer_.size() - used_) {
+      // Most writes are a few characters: copied here without a call.
+      char* out = buffer_.data() + used_;
+      for (const char c : text) *out++ = c;
+      used_ += text.size();
+    } else {
+      WriteLong(text);
+    }
+  }
   void NewLine() { Put('\n'); }
 
  private:
+  void WriteLong(std::string_view text);
   void Flush();
 
   std::unique_ptr<OutputStream> stream_;

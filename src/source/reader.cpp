@@ -41,7 +41,7 @@ void FetchLine(Job& job, std::uint32_t line_in_file) {
 
 }  // namespace
 
-char NextChar(Job& job) {
+char NextCharOnNewLine(Job& job) {
   SourceWindow& w = job.SourceLine;
   if (w.LineNumber == 0) {
     FetchLine(job, 1);
@@ -72,6 +72,18 @@ char PeekChar(const Job& job) {
   int p = w.Cursor;
   if (w.At(p) == '%' && p <= w.CurrentEnd()) p = w.CurrentEnd() + 1;
   return w.At(p);
+}
+
+std::string_view NextRun(Job& job, char stop_a, char stop_b) {
+  SourceWindow& w = job.SourceLine;
+  const int start = w.Cursor;
+  int end = start;
+  while (end <= w.CurrentEnd() && w.At(end) != stop_a && w.At(end) != stop_b) ++end;
+  if (end == start) return {};
+  w.Cursor = end;
+  job.NewLineBegun = false;
+  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  return {w.Text.data() + start, static_cast<std::size_t>(end - start)};
 }
 
 char TakePeekedChar(Job& job) {

@@ -1,17 +1,35 @@
 // The character reader that every translator reads the source through.
 #pragma once
 
+#include <string_view>
+
 #include "driver/job.h"
 
 namespace korvelt {
 
+/// NextChar when the current line is used up: moves the window on a line.
+char NextCharOnNewLine(Job& job);
+
 /// Delivers and consumes the next source character. Sets NewLineBegun
 /// (this character begins a new line) and EndOfSource (it was the last).
-char NextChar(Job& job);
+inline char NextChar(Job& job) {
+  SourceWindow& w = job.SourceLine;
+  if (w.Cursor > w.CurrentEnd()) return NextCharOnNewLine(job);
+  job.NewLineBegun = false;
+  const char c = w.At(w.Cursor);
+  ++w.Cursor;
+  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  return c;
+}
 
 /// The character NextChar would deliver, except that a "%" inside the
 /// current line is looked past to the first character of the next line.
 char PeekChar(const Job& job);
+
+/// Consumes the characters that follow on the current line up to, not
+/// including, the first `stop_a` or `stop_b`, and returns them; as if each
+/// had been taken with NextChar.
+std::string_view NextRun(Job& job, char stop_a, char stop_b);
 
 /// Consumes and returns the character PeekChar showed: a comment that
 /// PeekChar looked past is skipped with it.

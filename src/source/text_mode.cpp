@@ -25,6 +25,12 @@ void CopyText(Job& job) {
     } else if (c != kEmptyLineMark) {
       out.Put(c);
     }
+    // The rest of the line up to the next "!" goes out in one piece.
+    if (!job.MusicOpen && !job.EndOfSource) {
+      const std::string_view run = NextRun(job, '!', kEmptyLineMark);
+      if (run.find('%') != std::string_view::npos) in_comment = true;
+      out.Write(run);
+    }
   }
 }
 

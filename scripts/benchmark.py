@@ -57,15 +57,24 @@ def generate(path, size, kind, seed):
             written += len(text)
 
 
+TIME = shutil.which("time") or "/usr/bin/time"
+
+
 def run(command, cwd, output=os.devnull):
     """Runs a command with its standard output to `output`; returns
-    (seconds, peak resident KiB, exit code)."""
+    (seconds, peak resident KiB, exit code). The peak is read by time(1):
+    the resource usage of a child forked from this interpreter would count
+    the interpreter's own pages."""
+    report = os.path.join(cwd, ".peak")
     start = time.perf_counter()
     with open(output, "wb") as out, open(os.devnull, "rb") as nothing:
-        process = subprocess.Popen(command, cwd=cwd, stdin=nothing, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
+        status = subprocess.run([TIME, "-f", "%M", "-o", report] + command, cwd=cwd, stdin=nothing, stdout=out,
+                                stderr=subprocess.DEVNULL).returncode
     seconds = time.perf_counter() - start
-    return seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    with open(report) as f:
+        peak = int(f.read().split()[-1])
+    os.remove(report)
+    return seconds, peak, status
 
 
 def build():
@@ -106,6 +115,8 @@ def main():
                     cat_seconds, _, _ = run(["cat", "song.teo"], work, os.path.join(work, "copy"))
                     if best is None or seconds < best[0]:
                         best = (seconds, peak, cat_seconds)
+                    elif cat_seconds < best[2]:
+                        best = (best[0], best[1], cat_seconds)
                 seconds, peak, cat_seconds = best
                 print(f"{kind:<14}{megabytes:>8.1f}{seconds:>11.3f}{megabytes / seconds:>9.1f}"
                       f"{cat_seconds:>9.3f}{seconds / cat_seconds:>8.1f}{peak:>10}")

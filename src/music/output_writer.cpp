@@ -11,6 +11,12 @@
 
 namespace korvelt {
 
+void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text) {
+  job.OutputFile.Write("%\n");
+  m.OutputColumn = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
+  job.OutputFile.Write(text);
+}
+
 namespace {
 
 /// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".

@@ -13,16 +13,18 @@ namespace korvelt {
 inline constexpr int kOutputColumns = 76;
 inline constexpr std::size_t kMaxTextArgument = 79;
 
+/// EmitText for a text that does not fit on the current line.
+void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text);
+
 /// Writes a text; a text that would carry the line past column 76 starts a
 /// new line, and the line it leaves ends with "%".
 inline void EmitText(Job& job, MusicState& m, std::string_view text) {
   const std::size_t length = text.size() < 255 ? text.size() : 255;
   if (m.OutputColumn + length > static_cast<std::size_t>(kOutputColumns)) {
-    job.OutputFile.Write("%\n");
-    m.OutputColumn = static_cast<std::uint8_t>(length);
-  } else {
-    m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + length);
+    EmitTextOnNewLine(job, m, text);
+    return;
   }
+  m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + length);
   job.OutputFile.Write(text);
 }
 

@@ -1,5 +1,6 @@
 #include "driver/lookup.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -43,6 +44,12 @@ struct PreScan {
   long Depth = 0;
 };
 
+constexpr std::array<bool, 256> kMusicMark = [] {
+  std::array<bool, 256> marks{};
+  for (const char c : {'!', '%', '<', '>'}) marks[static_cast<unsigned char>(c)] = true;
+  return marks;
+}();
+
 /// The next of two characters in a text, or its end.
 std::size_t FindEither(std::string_view text, std::size_t from, char a, char b) {
   const auto* begin = text.data() + from;
@@ -68,9 +75,14 @@ PreScan ScanMarks(LineReader& source) {
         in_comment = false;
         continue;
       }
-      // Outside music only "!" and "%" matter: jump to the next of them.
-      if (!in_music && !pending_bang) {
-        i = FindEither(block, i, '!', '%');
+      // Jump to the next character that matters: outside music "!" and "%",
+      // inside also "<" and ">".
+      if (!pending_bang) {
+        if (!in_music) {
+          i = FindEither(block, i, '!', '%');
+        } else {
+          while (i < block.size() && !kMusicMark[static_cast<unsigned char>(block[i])]) ++i;
+        }
         if (i == block.size()) break;
       }
       const char c = block[i++];

@@ -7,7 +7,10 @@
 #include "platform/posix_host.h"
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);  // a closed screen must not end the job
+  // A closed screen must not end the job, and a file-size limit must show as
+  // a failed write, which the job reports, rather than end it unseen.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   korvelt::PosixFileSystem files;
   korvelt::PosixConsole console;
   const char* texinput = std::getenv("TEXINPUT");

@@ -50,8 +50,12 @@ std::string NameInCurrentDirectory(Job& job, std::string_view extension) {
   return FindInDirectory(job.Files, "", name).value_or(name);
 }
 
+/// True when a name in the current directory leads to the source itself,
+/// as another spelling, a hard link or a symbolic link.
 bool IsSourceFile(Job& job, const std::string& name) {
-  return EqualsIgnoringCase(NormalizePath(job.Files.CurrentDirectory() + "/" + name), job.SourceHostPath);
+  if (EqualsIgnoringCase(NormalizePath(job.Files.CurrentDirectory() + "/" + name), job.SourceHostPath)) return true;
+  const std::optional<FileIdentity> file = job.Files.Identity(name);
+  return file && file == job.Files.Identity(job.SourceHostPath);
 }
 
 void OpenFiles(Job& job) {

@@ -54,6 +54,13 @@ class OutputStream {
 
 enum class EntryKind { kNone, kFile, kDirectory };
 
+/// What makes a file the same file under any of its names and links.
+struct FileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// The file system, with host paths ("/" separated). Failures throw RunFault.
 class FileSystem {
  public:
@@ -62,6 +69,9 @@ class FileSystem {
   /// Creates the file, or empties it when it exists.
   virtual std::unique_ptr<OutputStream> Create(const std::string& path) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
+  /// The identity of the file a path leads to (links followed); nothing
+  /// when there is none.
+  virtual std::optional<FileIdentity> Identity(const std::string& path) = 0;
   /// The names in a directory; empty when it cannot be read.
   virtual std::vector<std::string> List(const std::string& directory) = 0;
   /// Renames; a target that exists already is refused (kFaultAccessDenied).

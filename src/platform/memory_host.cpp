@@ -107,6 +107,13 @@ EntryKind MemoryFileSystem::Kind(const std::string& path) {
   return EntryKind::kNone;
 }
 
+std::optional<FileIdentity> MemoryFileSystem::Identity(const std::string& path) {
+  // Without links a file is known by its one path.
+  const std::string absolute = Absolute(path);
+  if (Kind(absolute) == EntryKind::kNone) return std::nullopt;
+  return FileIdentity{0, std::hash<std::string>{}(absolute)};
+}
+
 std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
   std::string prefix = Absolute(directory.empty() ? "." : directory);
   if (prefix != "/") prefix += '/';

@@ -15,6 +15,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
   EntryKind Kind(const std::string& path) override;
+  std::optional<FileIdentity> Identity(const std::string& path) override;
   std::vector<std::string> List(const std::string& directory) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;

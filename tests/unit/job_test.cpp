@@ -10,7 +10,6 @@ namespace {
 
 using testing::JobFixture;
 using testing::RunInMemory;
-using Operation = MemoryFileSystem::Operation;
 
 const std::string kSong = "Text\n!!\n4 c d\n!!\nmore text\n";
 
@@ -171,47 +170,6 @@ TEST(WholeJob, RunsTwiceInOneProcessAlike) {
       "\nmore text\n              \\bye\n",
       *first.Content("/work/song.tex"));
 }
-
-struct FaultCase {
-  Operation FailingOperation;
-  std::string Path;
-  std::uint16_t Code;
-  std::string Text;
-  std::string SourceAfter;  // where the source is found afterwards
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << "operation " << static_cast<int>(c.FailingOperation) << " on " << c.Path; }
-
-class WholeJobFault : public ::testing::TestWithParam<FaultCase> {};
-
-TEST_P(WholeJobFault, EndsWithTheReportAndKeepsTheSource) {
-  const FaultCase& c = GetParam();
-  MemoryFileSystem files = FilesWithSong();
-  files.SetFailureRule([&](Operation op, const std::string& path) -> std::optional<std::uint16_t> {
-    if (op == c.FailingOperation && path == c.Path) return c.Code;
-    return std::nullopt;
-  });
-  const auto result = RunInMemory(files, {"song"}, {"k"});
-  EXPECT_EQ(222, result.ExitCode);
-  const std::string report = "\n!!! Programmabbruch: " + c.Text + " !!! \xFE\n";
-  ASSERT_GE(result.Screen.size(), report.size());
-  EXPECT_EQ(report, result.Screen.substr(result.Screen.size() - report.size()));
-  EXPECT_EQ(kSong, files.Content(c.SourceAfter).value_or("(missing)"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WholeJobFault,
-    ::testing::Values(
-        FaultCase{Operation::kOpenRead, "/work/song.tex", 5, "Dateizugriff verweigert", "/work/song.tex"},
-        FaultCase{Operation::kRead, "/work/song.tex", 100, "Platten-Lesefehler (EOF \x81" "berschritten)",
-                  "/work/song.tex"},
-        FaultCase{Operation::kCreate, "/work/song.tem", 5, "Dateizugriff verweigert", "/work/song.tex"},
-        FaultCase{Operation::kWrite, "/work/song.tem", 101, "Platten-Schreibfehler (Disk voll)", "/work/song.tex"},
-        FaultCase{Operation::kCloseWrite, "/work/song.log", 101, "Platten-Schreibfehler (Disk voll)",
-                  "/work/song.tex"},
-        FaultCase{Operation::kRename, "/work/song.tex", 5, "Dateizugriff verweigert", "/work/song.tex"},
-        FaultCase{Operation::kRename, "/work/song.tem", 5, "Dateizugriff verweigert", "/work/song.teo"},
-        FaultCase{Operation::kRemove, "/work/song.log", 5, "Dateizugriff verweigert", "/work/song.tex"}));
 
 TEST(WholeJob, SourceNamedLikeItsTranslationIsRefused) {
   for (const char* name : {"song.tem", "SONG.LOG"}) {

@@ -20,42 +20,47 @@ void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text) {
 namespace {
 
 /// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
-class NumberTexts {
- public:
-  static constexpr int kLowest = -128;
-  static constexpr int kHighest = 255;
-
-  NumberTexts() {
-    for (int n = kLowest; n <= kHighest; ++n) {
-      const std::string digits = std::to_string(n);
-      const std::string text = n < 0 || n > 9 ? "{" + digits + "}" : digits;
-      Entry& entry = entries_[static_cast<std::size_t>(n - kLowest)];
-      entry.Length = static_cast<std::uint8_t>(text.size());
-      std::copy(text.begin(), text.end(), entry.Text.begin());
-    }
-  }
-  std::string_view Of(int n) const {
-    const Entry& entry = entries_[static_cast<std::size_t>(n - kLowest)];
-    return {entry.Text.data(), entry.Length};
-  }
-
- private:
-  struct Entry {
-    std::array<char, 7> Text{};
-    std::uint8_t Length = 0;
-  };
-  std::array<Entry, kHighest - kLowest + 1> entries_{};
+struct NumberText {
+  std::array<char, 7> Text{};
+  std::uint8_t Length = 0;
 };
+
+constexpr int kLowestNumber = -128;
+constexpr int kHighestNumber = 255;
+
+constexpr NumberText FormatNumber(int n) {
+  NumberText result;
+  std::array<char, 3> digits{};
+  int count = 0;
+  int magnitude = n < 0 ? -n : n;
+  do {
+    digits[static_cast<std::size_t>(count++)] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const bool braced = n < 0 || n > 9;
+  std::size_t at = 0;
+  if (braced) result.Text[at++] = '{';
+  if (n < 0) result.Text[at++] = '-';
+  while (count > 0) result.Text[at++] = digits[static_cast<std::size_t>(--count)];
+  if (braced) result.Text[at++] = '}';
+  result.Length = static_cast<std::uint8_t>(at);
+  return result;
+}
+
+constexpr auto kNumberTexts = [] {
+  std::array<NumberText, kHighestNumber - kLowestNumber + 1> texts{};
+  for (int n = kLowestNumber; n <= kHighestNumber; ++n) texts[static_cast<std::size_t>(n - kLowestNumber)] = FormatNumber(n);
+  return texts;
+}();
 
 }  // namespace
 
 void EmitNumber(Job& job, MusicState& m, int number) {
-  static const NumberTexts kTexts;
-  if (number >= NumberTexts::kLowest && number <= NumberTexts::kHighest) {
-    EmitText(job, m, kTexts.Of(number));
+  if (number >= kLowestNumber && number <= kHighestNumber) {
+    const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestNumber)];
+    EmitText(job, m, std::string_view(text.Text.data(), text.Length));
   } else {
-    const std::string digits = std::to_string(number);
-    EmitText(job, m, "{" + digits + "}");
+    EmitText(job, m, "{" + std::to_string(number) + "}");
   }
 }
 

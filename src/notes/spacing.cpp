@@ -57,7 +57,7 @@ void PayPendingSpace(Job& job, MusicState& m) {
 }
 
 void FlushPendingSpace(Job& job, MusicState& m) {
-  PayPendingSpace(job, m);
+  if (job.PendingSpace != 0) PayPendingSpace(job, m);  // nothing owed is the rule
   m.SpaceMode = false;
 }
 

@@ -1,5 +1,6 @@
 #include "driver/lookup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -50,15 +51,26 @@ constexpr std::array<bool, 256> kMusicMark = [] {
   return marks;
 }();
 
-/// The next of two characters in a text, or its end.
-std::size_t FindEither(std::string_view text, std::size_t from, char a, char b) {
-  const auto* begin = text.data() + from;
-  const std::size_t size = text.size() - from;
-  const auto* first = static_cast<const char*>(std::memchr(begin, a, size));
-  const std::size_t limit = first != nullptr ? static_cast<std::size_t>(first - begin) : size;
-  const auto* second = static_cast<const char*>(std::memchr(begin, b, limit));
-  return from + (second != nullptr ? static_cast<std::size_t>(second - begin) : limit);
-}
+/// Finds the next "!" or "%" of a block; remembers where the next of each
+/// lies, so that a block is searched for each character once.
+class TextMarks {
+ public:
+  explicit TextMarks(std::string_view block) : block_(block), bang_(Find('!', 0)), percent_(Find('%', 0)) {}
+  std::size_t Next(std::size_t from) {
+    if (bang_ < from) bang_ = Find('!', from);
+    if (percent_ < from) percent_ = Find('%', from);
+    return std::min(bang_, percent_);
+  }
+
+ private:
+  std::size_t Find(char c, std::size_t from) const {
+    const void* at = std::memchr(block_.data() + from, c, block_.size() - from);
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - block_.data()) : block_.size();
+  }
+  std::string_view block_;
+  std::size_t bang_;     // the next "!" at or after the last search, or the block's end
+  std::size_t percent_;  // the same for "%"
+};
 
 PreScan ScanMarks(LineReader& source) {
   PreScan scan;
@@ -67,6 +79,7 @@ PreScan ScanMarks(LineReader& source) {
   bool in_comment = false;  // skipping the rest of a line after "%"
   for (std::string_view block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
     std::size_t i = 0;
+    TextMarks marks(block);
     while (i < block.size()) {
       if (in_comment) {
         const void* end = std::memchr(block.data() + i, '\n', block.size() - i);
@@ -79,7 +92,7 @@ PreScan ScanMarks(LineReader& source) {
       // inside also "<" and ">".
       if (!pending_bang) {
         if (!in_music) {
-          i = FindEither(block, i, '!', '%');
+          i = marks.Next(i);
         } else {
           while (i < block.size() && !kMusicMark[static_cast<unsigned char>(block[i])]) ++i;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,16 @@ class TextWriter {
     }
   }
   void NewLine() { Put('\n'); }
+  /// Write for longer texts, such as whole runs of a line.
+  void WriteRun(std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() <= buffer_.size() - used_) {
+      std::memcpy(buffer_.data() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      WriteLong(text);
+    }
+  }
 
  private:
   void WriteLong(std::string_view text);

@@ -77,9 +77,13 @@ char PeekChar(const Job& job) {
 std::string_view NextRun(Job& job, char stop_a, char stop_b) {
   SourceWindow& w = job.SourceLine;
   const int start = w.Cursor;
-  int end = start;
-  while (end <= w.CurrentEnd() && w.At(end) != stop_a && w.At(end) != stop_b) ++end;
-  if (end == start) return {};
+  if (start < 1 || start > w.CurrentEnd()) return {};
+  const char* first = w.Text.data() + start;
+  std::size_t size = static_cast<std::size_t>(w.CurrentEnd() - start + 1);
+  if (const void* a = std::memchr(first, stop_a, size)) size = static_cast<std::size_t>(static_cast<const char*>(a) - first);
+  if (const void* b = std::memchr(first, stop_b, size)) size = static_cast<std::size_t>(static_cast<const char*>(b) - first);
+  if (size == 0) return {};
+  const int end = start + static_cast<int>(size);
   w.Cursor = end;
   job.NewLineBegun = false;
   job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();

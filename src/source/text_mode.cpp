@@ -29,7 +29,7 @@ void CopyText(Job& job) {
     if (!job.MusicOpen && !job.EndOfSource) {
       const std::string_view run = NextRun(job, '!', kEmptyLineMark);
       if (run.find('%') != std::string_view::npos) in_comment = true;
-      out.Write(run);
+      out.WriteRun(run);
     }
   }
 }

@@ -18,6 +18,8 @@ void LineReader::Open(std::unique_ptr<InputStream> stream) {
   position_ = 0;
   length_ = 0;
   ended_ = false;
+  end_of_text_seen_ = false;
+  last_was_cr_ = false;
 }
 
 void LineReader::Close() {
@@ -31,17 +33,21 @@ bool LineReader::Fill() {
   position_ = 0;
   length_ = stream_->Read(buffer_.data(), buffer_.size());
   if (length_ == 0) ended_ = true;
+  // The text ends at a character 26: what follows it is never read.
+  if (const void* end = std::memchr(buffer_.data(), kEndOfText, length_)) {
+    length_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
+    end_of_text_seen_ = true;
+  }
   return length_ != 0;
 }
 
 bool LineReader::AtEnd() {
-  if (position_ == length_ && !Fill()) return true;
-  if (buffer_[position_] == static_cast<char>(kEndOfText)) {
+  if (position_ < length_) return false;
+  if (end_of_text_seen_) {
     ended_ = true;
-    position_ = length_ = 0;
     return true;
   }
-  return false;
+  return !Fill();
 }
 
 int LineReader::Get() {
@@ -51,32 +57,20 @@ int LineReader::Get() {
 
 std::string_view LineReader::NextBlock() {
   if (AtEnd()) return {};
-  const char* start = buffer_.data() + position_;
-  const std::size_t available = length_ - position_;
-  const void* stop = std::memchr(start, kEndOfText, available);
-  const std::size_t size = stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - start) : available;
-  position_ += size;
-  return {start, size};
+  const std::string_view block(buffer_.data() + position_, length_ - position_);
+  position_ = length_;
+  return block;
 }
 
 std::size_t LineReader::ReadLine(char* line, std::size_t capacity) {
   std::size_t count = 0;
-  auto append = [&](const char* bytes, std::size_t size) {
-    if (count < capacity) std::memcpy(line + count, bytes, std::min(size, capacity - count));
-    count += size;
-  };
   while (!AtEnd()) {
     const char* start = buffer_.data() + position_;
     const std::size_t available = length_ - position_;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-    std::size_t size = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
-    // A character 26 ends the text: it is left in place for AtEnd to see.
-    if (const void* end = std::memchr(start, kEndOfText, size)) {
-      append(start, static_cast<std::size_t>(static_cast<const char*>(end) - start));
-      position_ += static_cast<std::size_t>(static_cast<const char*>(end) - start);
-      return count;
-    }
-    append(start, size);
+    const std::size_t size = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+    if (count < capacity) std::memcpy(line + count, start, std::min(size, capacity - count));
+    count += size;
     position_ += size;
     if (newline != nullptr) {
       ++position_;

@@ -39,6 +39,7 @@ class LineReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;  // the file or a character 26 has ended the text
+  bool end_of_text_seen_ = false;  // the buffer holds a character 26; length_ stops before it
   bool last_was_cr_ = false;  // the line read so far ends with a CR at a buffer end
 };
 

@@ -79,7 +79,8 @@ std::string_view NextRun(Job& job, char stop_a, char stop_b) {
   const int start = w.Cursor;
   if (start < 1 || start > w.CurrentEnd()) return {};
   const char* first = w.Text.data() + start;
-  std::size_t size = static_cast<std::size_t>(w.CurrentEnd() - start + 1);
+  const int length = w.CurrentEnd() - start + 1;
+  std::size_t size = static_cast<std::size_t>(length);
   if (const void* a = std::memchr(first, stop_a, size)) size = static_cast<std::size_t>(static_cast<const char*>(a) - first);
   if (const void* b = std::memchr(first, stop_b, size)) size = static_cast<std::size_t>(static_cast<const char*>(b) - first);
   if (size == 0) return {};

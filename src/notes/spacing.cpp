@@ -13,6 +13,29 @@ namespace {
 // More dots than this add less than a 128th to a note's length.
 constexpr int kMaxCountedDots = 7;
 
+/// True when a filler note asks nothing of the note machinery but its
+/// macro: outside lists and chords, with no owed "\noaccent", no octave
+/// marks, no invisible-note prefix, no shifted head and no prefix
+/// environment waiting for a note.
+bool IsPlainFiller(const Job& job, const MusicState& m) {
+  return !m.InList && !m.InChord && !m.AccentEndPending && m.OctaveMarks == 0 && !m.NullNotePrefix &&
+         !m.ShiftedHeadPending && m.EnvStack[1] != EnvPrefix && job.PendingSpace == 0;
+}
+
+/// What EmitNote writes and changes for such a filler note, most fillers of
+/// a score: its macro, and "\visi" after the last one of the run.
+void EmitPlainFiller(Job& job, MusicState& m) {
+  m.SpaceMode = false;
+  m.ListElementOpen = false;
+  m.NotePitch = 4;
+  EmitMacro(job, m, "\\", m.NoteDuration);
+  EmitNumber(job, m, m.NotePitch);
+  if (job.FillRemaining == 1) {
+    EmitText(job, m, "\\visi");
+    m.InvisibleFill = false;
+  }
+}
+
 }  // namespace
 
 std::uint8_t NoteSpace(Job& job, const MusicState& m) {
@@ -73,7 +96,11 @@ void EmitFillers(Job& job, MusicState& m, int count) {
   m.InvisibleFill = true;
   for (int remaining = count; remaining >= 1; --remaining) {
     job.FillRemaining = static_cast<std::uint16_t>(remaining);
-    EmitNote(job, m, 's');
+    if (IsPlainFiller(job, m)) {
+      EmitPlainFiller(job, m);
+    } else {
+      EmitNote(job, m, 's');
+    }
   }
   m.Dots = saved_dots;
   m.NoteDuration = saved_duration;

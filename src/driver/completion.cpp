@@ -8,19 +8,12 @@
 namespace korvelt {
 namespace {
 
-std::string AbsoluteHostPath(Job& job, const std::string& path) {
-  return NormalizePath(path.starts_with('/') ? path : job.Files.CurrentDirectory() + "/" + path);
-}
-
 /// True when the batch file would overwrite the backup, the translation or
 /// the log, under any of their names.
 bool BatchFileHitsJobFile(Job& job, const std::string& batch_path) {
-  const std::string batch = AbsoluteHostPath(job, batch_path);
-  const std::optional<FileIdentity> batch_file = job.Files.Identity(batch);
   for (const std::string& file : {job.SourceHostDir + job.HostNameWith(".TEO"), job.HostNameWith(".TEX"),
                                   job.LogHostName}) {
-    if (EqualsIgnoringCase(batch, AbsoluteHostPath(job, file))) return true;
-    if (batch_file && batch_file == job.Files.Identity(file)) return true;
+    if (SameFile(job.Files, batch_path, file)) return true;
   }
   return false;
 }

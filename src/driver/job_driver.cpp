@@ -50,14 +50,6 @@ std::string NameInCurrentDirectory(Job& job, std::string_view extension) {
   return FindInDirectory(job.Files, "", name).value_or(name);
 }
 
-/// True when a name in the current directory leads to the source itself,
-/// as another spelling, a hard link or a symbolic link.
-bool IsSourceFile(Job& job, const std::string& name) {
-  if (EqualsIgnoringCase(NormalizePath(job.Files.CurrentDirectory() + "/" + name), job.SourceHostPath)) return true;
-  const std::optional<FileIdentity> file = job.Files.Identity(name);
-  return file && file == job.Files.Identity(job.SourceHostPath);
-}
-
 void OpenFiles(Job& job) {
   Console& screen = job.Screen;
   if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
@@ -70,7 +62,7 @@ void OpenFiles(Job& job) {
   job.LogHostName = NameInCurrentDirectory(job, ".LOG");
   // A source named like its own translation or log would be overwritten by it.
   for (const std::string* name : {&job.OutputHostName, &job.LogHostName}) {
-    if (IsSourceFile(job, *name)) {
+    if (SameFile(job.Files, *name, job.SourceHostPath)) {
       screen.Write("Die Datei " + job.SourceName + job.SourceExt +
                    std::string(" ist die Quelle und darf nicht überschrieben werden!\n"_cp));
       screen.Write("Bitte umbenennen und korvelt neu starten. ");

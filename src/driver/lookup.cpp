@@ -140,8 +140,7 @@ FoundSource FindSource(Job& job) {
     StopRun(screen, 5);
   }
   FoundSource source;
-  source.HostPath = found->starts_with('/') ? NormalizePath(*found)
-                                            : NormalizePath(job.Files.CurrentDirectory() + "/" + *found);
+  source.HostPath = AbsolutePath(job.Files, *found);
   source.Path = UpperAscii(source.HostPath);
   screen.Write("....Datei gefunden als: " + source.Path + " .\n");
 

@@ -15,10 +15,6 @@
 
 namespace korvelt {
 
-bool StackHolds(const MusicState& m, EnvKind kind) {
-  return std::find(m.EnvStack.begin() + 1, m.EnvStack.end(), kind) != m.EnvStack.end();
-}
-
 void PushEnv(Job& job, MusicState& m, EnvKind kind) {
   if (m.EnvStack[kStackSize] != EnvEmpty) {
     ReportError(job, "!! FATALER FEHLER: Zu tief geschachtelt. !! (Weiterübersetzung kaum sinnvoll.)"_cp);

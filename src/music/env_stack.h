@@ -25,7 +25,4 @@ void EmitListPitches(Job& job, MusicState& m);
 /// Writes the text and a line end to the screen and to the log.
 void WriteScreenAndLog(Job& job, std::string_view text);
 
-/// True when any entry of the stack holds the kind.
-bool StackHolds(const MusicState& m, EnvKind kind);
-
 }  // namespace korvelt

@@ -104,6 +104,14 @@ struct MusicState {
   std::array<bool, 256> UnknownCharReported{};  // per code: its unknown-character warning was given
 };
 
+/// True when any entry of the environment stack holds the kind.
+inline bool StackHolds(const MusicState& m, EnvKind kind) {
+  for (std::size_t i = 1; i <= kStackSize; ++i) {
+    if (m.EnvStack[i] == kind) return true;
+  }
+  return false;
+}
+
 /// Signed 8-bit arithmetic wraps, as the notation's pitch arithmetic expects.
 constexpr std::int8_t Wrap8(int value) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(value & 0xFF)); }
 

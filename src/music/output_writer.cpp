@@ -116,7 +116,7 @@ void StartListElement(Job& job, MusicState& m) {
 
 void EmitNoAccentOnce(Job& job, MusicState& m) {
   if (m.AccentSuspended) return;
-  if (std::find(m.EnvStack.begin() + 1, m.EnvStack.end(), EnvAccent) != m.EnvStack.end()) {
+  if (StackHolds(m, EnvAccent)) {
     EmitText(job, m, "\\noaccent");
     m.AccentSuspended = true;
   }

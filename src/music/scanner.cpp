@@ -32,12 +32,7 @@ constexpr char kRoot = '\xFB';
 constexpr char kSuperscriptN = '\xFC';
 constexpr char kSuperscriptTwo = '\xFD';
 
-void SkipComment(Job& job) {
-  job.SourceLine.Cursor = job.SourceLine.CurrentEnd();
-  NextChar(job);
-}
-
-void NoteValueDigit(Job& job, MusicState& m, char digit) {
+void NoteValueDigit(MusicState& m, char digit) {
   if (!m.SpaceMode) {
     m.ExplicitSpace = 0;
     m.Dots = 0;
@@ -45,7 +40,6 @@ void NoteValueDigit(Job& job, MusicState& m, char digit) {
     m.NoteDuration = DigitToDuration(digit);
     return;
   }
-  static_cast<void>(job);
   m.SpaceDots = 0;
   m.SpaceDuration = DigitToDuration(digit);
   // Long initial parts add up without ever wrapping round.
@@ -234,7 +228,7 @@ void Dispatch(Job& job, MusicState& m, char c) {
     case '#':
     case kRoot: m.SpaceMode = true; return;
     case '$': return ExecuteCommand(job, m, "\\lchord");
-    case '%': return SkipComment(job);
+    case '%': return SkipRestOfLine(job);
     case '&': return ExecuteCommand(job, m, "\\rchord");
     case '\'':
     case '+': m.OctaveMarks = Wrap8(m.OctaveMarks + 1); return;
@@ -258,7 +252,7 @@ void Dispatch(Job& job, MusicState& m, char c) {
     case '5':
     case '6':
     case '7':
-    case '8': return NoteValueDigit(job, m, c);
+    case '8': return NoteValueDigit(m, c);
     case '9': return Tremolo(job, m);
     case ':': return RepeatSigns(job, m);
     case ';': return Fill(job, m);

@@ -1,5 +1,6 @@
 #include "notes/tremolo.h"
 
+#include <array>
 #include <string>
 
 #include "driver/fatal.h"
@@ -48,18 +49,17 @@ void EmitTremolo(Job& job, MusicState& m, char kind) {
   EmitNumber(job, m, p);
   EmitText(job, m, "\\nullbox{");
   EmitDots(job, m, kind);
-  EmitText(job, m, "}}\\kern-\\nhw\\invi\\nullbox{\\group{\\\\{\\nullnote{\\v");
-  EmitNumber(job, m, Wrap8(p - 2));
-  EmitText(job, m, "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
-  EmitNumber(job, m, p);
-  EmitText(job, m, "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
-  EmitNumber(job, m, Wrap8(p + 2));
-  EmitText(job, m, "}}}{\\\\");
-  EmitNumber(job, m, Wrap8(p - 2));
-  EmitText(job, m, "\\\\");
-  EmitNumber(job, m, p);
-  EmitText(job, m, "\\\\");
-  EmitNumber(job, m, Wrap8(p + 2));
+  // Three invisible null notes around the head carry the strokes; then their pitch list.
+  const std::array<int, 3> heads{Wrap8(p - 2), p, Wrap8(p + 2)};
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    EmitText(job, m, i == 0 ? "}}\\kern-\\nhw\\invi\\nullbox{\\group{\\\\{\\nullnote{\\v"
+                            : "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
+    EmitNumber(job, m, heads[i]);
+  }
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    EmitText(job, m, i == 0 ? "}}}{\\\\" : "\\\\");
+    EmitNumber(job, m, heads[i]);
+  }
   EmitText(job, m, "}\\def\\beamlist{");
   for (int i = StrokeCount(m.TremoloUnit); i > 0; --i) EmitText(job, m, "\\\\{1-3,}");
   EmitText(job, m, StrokesUp(m, p) ? "}\\ubeam" : "}\\lbeam");

@@ -50,11 +50,6 @@ bool LineReader::AtEnd() {
   return !Fill();
 }
 
-int LineReader::Get() {
-  if (AtEnd()) return -1;
-  return static_cast<unsigned char>(buffer_[position_++]);
-}
-
 std::string_view LineReader::NextBlock() {
   if (AtEnd()) return {};
   const std::string_view block(buffer_.data() + position_, length_ - position_);

@@ -21,8 +21,6 @@ class LineReader {
 
   /// True when no character of the text is left.
   bool AtEnd();
-  /// The next byte of the text, line ends included, or -1 at the end.
-  int Get();
   /// The bytes of the text that are buffered, up to a character 26;
   /// empty at the end. They count as read.
   std::string_view NextBlock();

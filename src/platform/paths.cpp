@@ -69,6 +69,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ToUpper(x) == ToUpper(y); });
 }
 
+std::string AbsolutePath(FileSystem& files, const std::string& path) {
+  return NormalizePath(path.starts_with('/') ? path : files.CurrentDirectory() + "/" + path);
+}
+
+bool SameFile(FileSystem& files, const std::string& a, const std::string& b) {
+  if (EqualsIgnoringCase(AbsolutePath(files, a), AbsolutePath(files, b))) return true;
+  const std::optional<FileIdentity> file = files.Identity(a);
+  return file && file == files.Identity(b);
+}
+
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path += '/';

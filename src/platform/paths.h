@@ -38,6 +38,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::optional<std::string> FindInDirectory(FileSystem& files, const std::string& directory,
                                            const std::string& name);
 
+/// The absolute, normalised form of a path, relative ones taken from the
+/// current directory.
+std::string AbsolutePath(FileSystem& files, const std::string& path);
+
+/// True when two paths name the same file: spelt alike ignoring case, or
+/// leading to one file through links.
+bool SameFile(FileSystem& files, const std::string& a, const std::string& b);
+
 /// Joins a directory and a name with "/" unless the directory ends in one.
 std::string JoinPath(std::string_view directory, std::string_view name);
 

@@ -47,20 +47,17 @@ char NextCharOnNewLine(Job& job) {
     FetchLine(job, 1);
     --w.LineNumber;  // line 1 is counted again by the move below
   }
-  if (w.Cursor > w.CurrentEnd()) {
-    char* text = w.Text.data();
-    // Current and look-ahead line move to the front; the cells they leave are blanked.
-    std::memmove(text + 1, text + w.PrevLength + 1, static_cast<std::size_t>(w.CurLength) + static_cast<std::size_t>(w.NextLength));
-    std::memset(text + 1 + w.CurLength + w.NextLength, ' ', static_cast<std::size_t>(w.PrevLength));
-    job.NewLineBegun = true;
-    w.Cursor -= w.PrevLength;
-    w.PrevLength = w.CurLength;
-    w.CurLength = w.NextLength;
-    w.NextLength = 0;
-    FetchLine(job, w.LineNumber + 2);  // the reader runs one line ahead
-  } else {
-    job.NewLineBegun = false;
-  }
+  char* text = w.Text.data();
+  // Current and look-ahead line move to the front; the cells they leave are blanked.
+  std::memmove(text + 1, text + w.PrevLength + 1,
+               static_cast<std::size_t>(w.CurLength) + static_cast<std::size_t>(w.NextLength));
+  std::memset(text + 1 + w.CurLength + w.NextLength, ' ', static_cast<std::size_t>(w.PrevLength));
+  job.NewLineBegun = true;
+  w.Cursor -= w.PrevLength;
+  w.PrevLength = w.CurLength;
+  w.CurLength = w.NextLength;
+  w.NextLength = 0;
+  FetchLine(job, w.LineNumber + 2);  // the reader runs one line ahead
   const char c = w.At(w.Cursor);
   ++w.Cursor;
   job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
@@ -91,12 +88,14 @@ std::string_view NextRun(Job& job, char stop_a, char stop_b) {
   return {w.Text.data() + start, static_cast<std::size_t>(end - start)};
 }
 
+void SkipRestOfLine(Job& job) {
+  job.SourceLine.Cursor = job.SourceLine.CurrentEnd();
+  NextChar(job);  // the line's last character, discarded
+}
+
 char TakePeekedChar(Job& job) {
-  SourceWindow& w = job.SourceLine;
-  if (w.At(w.Cursor) == '%' && w.Cursor <= w.CurrentEnd()) {
-    w.Cursor = w.CurrentEnd();
-    NextChar(job);  // the last character of the commented line
-  }
+  const SourceWindow& w = job.SourceLine;
+  if (w.At(w.Cursor) == '%' && w.Cursor <= w.CurrentEnd()) SkipRestOfLine(job);
   return NextChar(job);
 }
 

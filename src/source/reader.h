@@ -7,7 +7,8 @@
 
 namespace korvelt {
 
-/// NextChar when the current line is used up: moves the window on a line.
+/// NextChar when the current line is used up (or nothing was read yet):
+/// moves the window on a line.
 char NextCharOnNewLine(Job& job);
 
 /// Delivers and consumes the next source character. Sets NewLineBegun
@@ -30,6 +31,9 @@ char PeekChar(const Job& job);
 /// including, the first `stop_a` or `stop_b`, and returns them; as if each
 /// had been taken with NextChar.
 std::string_view NextRun(Job& job, char stop_a, char stop_b);
+
+/// Skips the rest of the current line; the next NextChar begins the next line.
+void SkipRestOfLine(Job& job);
 
 /// Consumes and returns the character PeekChar showed: a comment that
 /// PeekChar looked past is skipped with it.

@@ -18,27 +18,42 @@ constexpr std::array<NoteValue, 8> kNoteValues{{
     {'6', 's', 8}, {'3', 'z', 4}, {'5', 'd', 2}, {'7', 'o', 1},
 }};
 
+// The conversions are asked for at every note: indexed by the byte given,
+// 0 where that byte is no note value.
+constexpr auto kDigitDurations = [] {
+  std::array<DurationCode, 256> table{};
+  for (const NoteValue& v : kNoteValues) table[static_cast<unsigned char>(v.Digit)] = v.Code;
+  return table;
+}();
+constexpr auto kDurationUnits = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (const NoteValue& v : kNoteValues) table[static_cast<unsigned char>(v.Code)] = v.Units;
+  return table;
+}();
+constexpr auto kUnitDurations = [] {
+  std::array<DurationCode, 256> table{};
+  for (const NoteValue& v : kNoteValues) table[v.Units] = v.Code;
+  return table;
+}();
+
 }  // namespace
 
 DurationCode DigitToDuration(char digit) {
-  for (const NoteValue& v : kNoteValues) {
-    if (v.Digit == digit) return v.Code;
-  }
-  InternalStop();
+  const DurationCode code = kDigitDurations[static_cast<unsigned char>(digit)];
+  if (code == 0) InternalStop();
+  return code;
 }
 
 std::uint8_t DurationToUnits(DurationCode code) {
-  for (const NoteValue& v : kNoteValues) {
-    if (v.Code == code) return v.Units;
-  }
-  InternalStop();
+  const std::uint8_t units = kDurationUnits[static_cast<unsigned char>(code)];
+  if (units == 0) InternalStop();
+  return units;
 }
 
 DurationCode UnitsToDuration(std::uint8_t units) {
-  for (const NoteValue& v : kNoteValues) {
-    if (v.Units == units) return v.Code;
-  }
-  InternalStop();
+  const DurationCode code = kUnitDurations[units];
+  if (code == 0) InternalStop();
+  return code;
 }
 
 std::uint8_t zweihoch(Console& screen, std::uint8_t n) {

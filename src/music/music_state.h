@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/host.h"
@@ -104,12 +105,16 @@ struct MusicState {
   std::array<bool, 256> UnknownCharReported{};  // per code: its unknown-character warning was given
 };
 
-/// True when any entry of the environment stack holds the kind.
+/// True when any entry of the environment stack holds the kind. The eight
+/// entries are compared at once as the bytes of one word.
 inline bool StackHolds(const MusicState& m, EnvKind kind) {
-  for (std::size_t i = 1; i <= kStackSize; ++i) {
-    if (m.EnvStack[i] == kind) return true;
-  }
-  return false;
+  static_assert(kStackSize == 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  std::uint64_t entries = 0;
+  std::memcpy(&entries, &m.EnvStack[1], sizeof entries);
+  const std::uint64_t differences = entries ^ (kOnes * kind);
+  // Exact test for a zero byte: no byte borrows unless a lower one is zero.
+  return ((differences - kOnes) & ~differences & (kOnes << 7)) != 0;
 }
 
 /// Signed 8-bit arithmetic wraps, as the notation's pitch arithmetic expects.

@@ -17,59 +17,8 @@ void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text) {
   job.OutputFile.Write(text);
 }
 
-namespace {
-
-/// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
-struct NumberText {
-  std::array<char, 7> Text{};
-  std::uint8_t Length = 0;
-};
-
-constexpr int kLowestNumber = -128;
-constexpr int kHighestNumber = 255;
-
-constexpr NumberText FormatNumber(int n) {
-  NumberText result;
-  std::array<char, 3> digits{};
-  int count = 0;
-  int magnitude = n < 0 ? -n : n;
-  do {
-    digits[static_cast<std::size_t>(count++)] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  const bool braced = n < 0 || n > 9;
-  std::size_t at = 0;
-  if (braced) result.Text[at++] = '{';
-  if (n < 0) result.Text[at++] = '-';
-  while (count > 0) result.Text[at++] = digits[static_cast<std::size_t>(--count)];
-  if (braced) result.Text[at++] = '}';
-  result.Length = static_cast<std::uint8_t>(at);
-  return result;
-}
-
-constexpr auto kNumberTexts = [] {
-  std::array<NumberText, kHighestNumber - kLowestNumber + 1> texts{};
-  for (int n = kLowestNumber; n <= kHighestNumber; ++n) texts[static_cast<std::size_t>(n - kLowestNumber)] = FormatNumber(n);
-  return texts;
-}();
-
-}  // namespace
-
-void EmitNumber(Job& job, MusicState& m, int number) {
-  if (number >= kLowestNumber && number <= kHighestNumber) {
-    const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestNumber)];
-    EmitText(job, m, std::string_view(text.Text.data(), text.Length));
-  } else {
-    EmitText(job, m, "{" + std::to_string(number) + "}");
-  }
-}
-
-void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter) {
-  char text[16];
-  const std::size_t length = std::min(name.size(), sizeof text - 1);
-  std::copy_n(name.begin(), length, text);
-  text[length] = letter;
-  EmitText(job, m, std::string_view(text, length + 1));
+void EmitNumberOutsideTable(Job& job, MusicState& m, int number) {
+  EmitText(job, m, "{" + std::to_string(number) + "}");
 }
 
 void EmitTextArgument(Job& job, MusicState& m, char terminator) {

@@ -2,11 +2,13 @@
 // here: the 76-column rule, braced numbers and text arguments, list elements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "driver/job.h"
 #include "music/music_state.h"
+#include "platform/always_inline.h"
 
 namespace korvelt {
 
@@ -18,7 +20,7 @@ void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text);
 
 /// Writes a text; a text that would carry the line past column 76 starts a
 /// new line, and the line it leaves ends with "%".
-inline void EmitText(Job& job, MusicState& m, std::string_view text) {
+KORVELT_ALWAYS_INLINE void EmitText(Job& job, MusicState& m, std::string_view text) {
   const std::size_t length = text.size() < 255 ? text.size() : 255;
   if (m.OutputColumn + length > static_cast<std::size_t>(kOutputColumns)) {
     EmitTextOnNewLine(job, m, text);
@@ -28,11 +30,60 @@ inline void EmitText(Job& job, MusicState& m, std::string_view text) {
   job.OutputFile.Write(text);
 }
 
+/// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
+struct NumberText {
+  std::array<char, 7> Text{};
+  std::uint8_t Length = 0;
+};
+
+inline constexpr int kLowestTableNumber = -128;
+inline constexpr int kHighestTableNumber = 255;
+
+constexpr NumberText FormatNumber(int n) {
+  NumberText result;
+  std::array<char, 3> digits{};
+  int count = 0;
+  int magnitude = n < 0 ? -n : n;
+  do {
+    digits[static_cast<std::size_t>(count++)] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const bool braced = n < 0 || n > 9;
+  std::size_t at = 0;
+  if (braced) result.Text[at++] = '{';
+  if (n < 0) result.Text[at++] = '-';
+  while (count > 0) result.Text[at++] = digits[static_cast<std::size_t>(--count)];
+  if (braced) result.Text[at++] = '}';
+  result.Length = static_cast<std::uint8_t>(at);
+  return result;
+}
+
+inline constexpr auto kNumberTexts = [] {
+  std::array<NumberText, kHighestTableNumber - kLowestTableNumber + 1> texts{};
+  for (int n = kLowestTableNumber; n <= kHighestTableNumber; ++n) {
+    texts[static_cast<std::size_t>(n - kLowestTableNumber)] = FormatNumber(n);
+  }
+  return texts;
+}();
+
+/// EmitNumber for the numbers the table does not hold.
+void EmitNumberOutsideTable(Job& job, MusicState& m, int number);
+
 /// Writes a number, in braces unless it is 0..9.
-void EmitNumber(Job& job, MusicState& m, int number);
+inline void EmitNumber(Job& job, MusicState& m, int number) {
+  if (number < kLowestTableNumber || number > kHighestTableNumber) return EmitNumberOutsideTable(job, m, number);
+  const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
+  EmitText(job, m, std::string_view(text.Text.data(), text.Length));
+}
 
 /// Writes a short macro name followed by one letter, as one text: "\\" and v give "\\v".
-void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter);
+KORVELT_ALWAYS_INLINE void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter) {
+  char text[TextWriter::kShortText];
+  const std::size_t length = name.size() < sizeof text ? name.size() : sizeof text - 1;
+  CopyShort(text, name.data(), length);
+  text[length] = letter;
+  EmitText(job, m, std::string_view(text, length + 1));
+}
 
 /// Reads source characters raw up to the terminator and writes them in braces.
 void EmitTextArgument(Job& job, MusicState& m, char terminator);

@@ -1,6 +1,7 @@
 #include "notes/spacing.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "music/output_writer.h"
 #include "notes/note_emission.h"
@@ -22,26 +23,28 @@ bool IsPlainFiller(const Job& job, const MusicState& m) {
          !m.ShiftedHeadPending && m.EnvStack[1] != EnvPrefix && job.PendingSpace == 0;
 }
 
-/// What EmitNote writes and changes for such a filler note, most fillers of
-/// a score: its macro, and "\visi" after the last one of the run.
-void EmitPlainFiller(Job& job, MusicState& m) {
+/// What EmitNote writes and changes for a run of such filler notes, most
+/// fillers of a score: their macro, and "\visi" after the last one.
+void EmitPlainFillers(Job& job, MusicState& m, int count) {
   m.SpaceMode = false;
   m.ListElementOpen = false;
   m.NotePitch = 4;
-  EmitMacro(job, m, "\\", m.NoteDuration);
-  EmitNumber(job, m, m.NotePitch);
-  if (job.FillRemaining == 1) {
-    EmitText(job, m, "\\visi");
-    m.InvisibleFill = false;
+  // Macro and pitch are two texts: a line may end between them.
+  const char macro[] = {'\\', m.NoteDuration};
+  for (int i = 0; i < count; ++i) {
+    EmitText(job, m, std::string_view(macro, sizeof macro));
+    EmitText(job, m, "4");
   }
+  EmitText(job, m, "\\visi");
+  m.InvisibleFill = false;
 }
 
 }  // namespace
 
-std::uint8_t NoteSpace(Job& job, const MusicState& m) {
+std::uint8_t NoteSpace(const MusicState& m) {
   const int units = DurationToUnits(m.NoteDuration);
   const int dots = std::min(m.Dots + m.InvisibleDots, kMaxCountedDots);
-  const int length = 2 * units - units / zweihoch(job.Screen, static_cast<std::uint8_t>(dots));
+  const int length = 2 * units - (units >> dots);
   return static_cast<std::uint8_t>(std::max(length, static_cast<int>(m.ScoreUnit)));
 }
 
@@ -51,11 +54,12 @@ void SpaceAfterNote(Job& job, MusicState& m) {
     m.SuppressNextSpace = false;
     return;
   }
-  const int space = NoteSpace(job, m);
+  const int space = NoteSpace(m);
   const int initial = m.ExplicitSpace;
   // The note itself takes one step, also when its initial part is shorter
   // than a score unit; counts beyond 255 are not typed in practice.
-  const int steps = std::clamp((initial != 0 ? initial : space) / m.ScoreUnit, 1, 255);
+  // The score unit is a note value, a power of two: a shift divides by it.
+  const int steps = std::clamp((initial != 0 ? initial : space) >> std::countr_zero(m.ScoreUnit), 1, 255);
   m.ExplicitSpace = 0;
   EmitFillers(job, m, steps - 1);
   if (initial != 0) {
@@ -96,11 +100,12 @@ void EmitFillers(Job& job, MusicState& m, int count) {
   m.InvisibleFill = true;
   for (int remaining = count; remaining >= 1; --remaining) {
     job.FillRemaining = static_cast<std::uint16_t>(remaining);
+    // A plain filler leaves the state plain: the rest of the run is alike.
     if (IsPlainFiller(job, m)) {
-      EmitPlainFiller(job, m);
-    } else {
-      EmitNote(job, m, 's');
+      EmitPlainFillers(job, m, remaining);
+      break;
     }
+    EmitNote(job, m, 's');
   }
   m.Dots = saved_dots;
   m.NoteDuration = saved_duration;

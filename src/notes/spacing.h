@@ -10,7 +10,7 @@
 namespace korvelt {
 
 /// The space owed after the current note value, in 128ths, at least one score unit.
-std::uint8_t NoteSpace(Job& job, const MusicState& m);
+std::uint8_t NoteSpace(const MusicState& m);
 
 /// Writes the fillers of the note just written, or postpones part of its space.
 void SpaceAfterNote(Job& job, MusicState& m);

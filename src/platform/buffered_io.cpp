@@ -83,32 +83,35 @@ TextWriter::~TextWriter() = default;
 
 void TextWriter::Open(std::unique_ptr<OutputStream> stream) {
   stream_ = std::move(stream);
-  buffer_.resize(kBufferSize);
-  used_ = 0;
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  next_ = buffer_.get();
+  end_ = buffer_.get() + kBufferSize;
 }
 
 void TextWriter::WriteLong(std::string_view text) {
   if (stream_ == nullptr || text.empty()) return;
-  Flush();
-  if (text.size() > buffer_.size()) {
+  if (text.size() > static_cast<std::size_t>(end_ - next_)) Flush();
+  if (text.size() > kBufferSize) {
     stream_->Write(text.data(), text.size());
     return;
   }
-  std::memcpy(buffer_.data(), text.data(), text.size());
-  used_ = text.size();
+  std::memcpy(next_, text.data(), text.size());
+  next_ += text.size();
 }
 
 void TextWriter::Flush() {
-  if (used_ == 0) return;
-  const std::size_t count = std::exchange(used_, 0);
-  if (stream_ != nullptr) stream_->Write(buffer_.data(), count);
+  const auto count = static_cast<std::size_t>(next_ - buffer_.get());
+  if (count == 0) return;
+  next_ = buffer_.get();
+  if (stream_ != nullptr) stream_->Write(buffer_.get(), count);
 }
 
 void TextWriter::Close() {
   if (stream_ == nullptr) return;
   Flush();
   auto stream = std::move(stream_);
-  buffer_ = {};
+  buffer_.reset();
+  next_ = end_ = nullptr;
   stream->Close();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/always_inline.h"
 #include "platform/host.h"
 
 namespace korvelt {
@@ -41,10 +42,39 @@ class LineReader {
   bool last_was_cr_ = false;  // the line read so far ends with a CR at a buffer end
 };
 
+/// Copies n bytes, Width <= n <= 2 * Width, as two overlapping moves of
+/// Width bytes.
+template <std::size_t Width>
+KORVELT_ALWAYS_INLINE void CopyEnds(char* out, const char* in, std::size_t n) {
+  char head[Width];
+  char tail[Width];
+  std::memcpy(head, in, Width);
+  std::memcpy(tail, in + n - Width, Width);
+  std::memcpy(out, head, Width);
+  std::memcpy(out + n - Width, tail, Width);
+}
+
+/// Copies a text of at most 16 bytes with fixed-size moves instead of a
+/// call: the pieces of a translation are mostly two to six characters.
+KORVELT_ALWAYS_INLINE void CopyShort(char* out, const char* in, std::size_t n) {
+  if (n >= 8) {
+    CopyEnds<8>(out, in, n);
+  } else if (n >= 4) {
+    CopyEnds<4>(out, in, n);
+  } else if (n != 0) {
+    out[0] = in[0];
+    out[n / 2] = in[n / 2];
+    out[n - 1] = in[n - 1];
+  }
+}
+
 /// Writes a text file through a fixed buffer. A failed write ends the run
 /// as a fault at once, so that nothing is translated into a full disk.
 class TextWriter {
  public:
+  /// Texts up to this length take the short path of Write.
+  static constexpr std::size_t kShortText = 16;
+
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -55,19 +85,17 @@ class TextWriter {
   /// Flushes and closes; failures throw RunFault.
   void Close();
 
-  void Put(char c) {
-    if (used_ == buffer_.size()) {
+  KORVELT_ALWAYS_INLINE void Put(char c) {
+    if (next_ == end_) {
       if (stream_ == nullptr) return;  // closed: nothing more reaches the file
       Flush();
     }
-    buffer_[used_++] = c;
+    *next_++ = c;
   }
-  void Write(std::string_view text) {
-    if (text.size() <= buffer_.size() - used_) {
-      // Most writes are a few characters: copied here without a call.
-      char* out = buffer_.data() + used_;
-      for (const char c : text) *out++ = c;
-      used_ += text.size();
+  KORVELT_ALWAYS_INLINE void Write(std::string_view text) {
+    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - next_) >= kShortText) {
+      CopyShort(next_, text.data(), text.size());
+      next_ += text.size();
     } else {
       WriteLong(text);
     }
@@ -75,10 +103,9 @@ class TextWriter {
   void NewLine() { Put('\n'); }
   /// Write for longer texts, such as whole runs of a line.
   void WriteRun(std::string_view text) {
-    if (text.empty()) return;
-    if (text.size() <= buffer_.size() - used_) {
-      std::memcpy(buffer_.data() + used_, text.data(), text.size());
-      used_ += text.size();
+    if (text.size() <= static_cast<std::size_t>(end_ - next_)) {
+      if (!text.empty()) std::memcpy(next_, text.data(), text.size());
+      next_ += text.size();
     } else {
       WriteLong(text);
     }
@@ -89,8 +116,9 @@ class TextWriter {
   void Flush();
 
   std::unique_ptr<OutputStream> stream_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  char* next_ = nullptr;  // where the next character goes
+  char* end_ = nullptr;   // the end of the buffer; null when closed
 };
 
 }  // namespace korvelt

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/job.h"
+#include "platform/always_inline.h"
 
 namespace korvelt {
 
@@ -13,13 +14,16 @@ char NextCharOnNewLine(Job& job);
 
 /// Delivers and consumes the next source character. Sets NewLineBegun
 /// (this character begins a new line) and EndOfSource (it was the last).
-inline char NextChar(Job& job) {
+KORVELT_ALWAYS_INLINE char NextChar(Job& job) {
   SourceWindow& w = job.SourceLine;
-  if (w.Cursor > w.CurrentEnd()) return NextCharOnNewLine(job);
+  const int cursor = w.Cursor;
+  if (cursor > w.CurrentEnd()) return NextCharOnNewLine(job);
   job.NewLineBegun = false;
-  const char c = w.At(w.Cursor);
-  ++w.Cursor;
-  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  const char c = w.At(cursor);
+  w.Cursor = cursor + 1;
+  // Only the last character of the window, with no line after it, can be
+  // the last of the source.
+  job.EndOfSource = w.NextLength == 0 && cursor == w.CurrentEnd() && job.SourceFile.AtEnd();
   return c;
 }
 

@@ -1,6 +1,5 @@
 #include "commands/command_reader.h"
 
-#include <algorithm>
 #include <array>
 
 #include "commands/accents_boxes.h"
@@ -70,16 +69,28 @@ constexpr std::array kCommands{
     CommandRow{"\\caesura", CaesuraCommand},    CommandRow{"\\strich", StrokeCommand},
 };
 
-/// The rows in the order of their names, for a binary search.
-const std::array<const CommandRow*, kCommands.size()>& CommandIndex() {
-  static const auto index = [] {
-    std::array<const CommandRow*, kCommands.size()> rows{};
-    for (std::size_t i = 0; i < kCommands.size(); ++i) rows[i] = &kCommands[i];
-    std::sort(rows.begin(), rows.end(), [](const CommandRow* a, const CommandRow* b) { return a->Name < b->Name; });
-    return rows;
-  }();
-  return index;
+// Commands are found through an open-addressing hash table built at compile
+// time: a few instructions and mostly one comparison per command read.
+constexpr std::size_t kCommandSlots = 256;
+
+constexpr std::size_t SlotOf(std::string_view name) {
+  const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0U;
+  const auto last = static_cast<unsigned char>(name.back());
+  return (name.size() * 37 + second * 11 + last) % kCommandSlots;
 }
+
+constexpr auto kCommandSlotTable = [] {
+  static_assert(kCommands.size() < kCommandSlots / 2, "the hash table stays at most half full");
+  std::array<std::int16_t, kCommandSlots> slots{};
+  slots.fill(-1);
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    std::size_t slot = SlotOf(kCommands[i].Name);
+    while (slots[slot] != -1) slot = (slot + 1) % kCommandSlots;
+    slots[slot] = static_cast<std::int16_t>(i);
+  }
+  return slots;
+}();
+
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -88,13 +99,19 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::span<const CommandRow> CommandTable() { return kCommands; }
 
+const CommandRow* FindCommand(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (std::size_t slot = SlotOf(name);; slot = (slot + 1) % kCommandSlots) {
+    const int row = kCommandSlotTable[slot];
+    if (row < 0) return nullptr;
+    if (kCommands[static_cast<std::size_t>(row)].Name == name) return &kCommands[static_cast<std::size_t>(row)];
+  }
+}
+
 void ExecuteCommand(Job& job, MusicState& m, std::string_view name) {
   std::string command_name = name.empty() ? ReadCommandName(job) : std::string(name.substr(0, kMaxCommandName));
-  const auto& index = CommandIndex();
-  const auto found = std::lower_bound(index.begin(), index.end(), std::string_view(command_name),
-                                      [](const CommandRow* row, std::string_view key) { return row->Name < key; });
-  if (found != index.end() && (*found)->Name == command_name) {
-    (*found)->Handler(job, m, command_name);
+  if (const CommandRow* row = FindCommand(command_name)) {
+    row->Handler(job, m, command_name);
     return;
   }
   ReportError(job, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);

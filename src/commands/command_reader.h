@@ -26,6 +26,9 @@ struct CommandRow {
 /// Every command of the notation.
 std::span<const CommandRow> CommandTable();
 
+/// The row of a command name (with its backslash, case counts); null for none.
+const CommandRow* FindCommand(std::string_view name);
+
 /// Executes a command; an empty name is read from the source after its backslash.
 void ExecuteCommand(Job& job, MusicState& m, std::string_view name);
 

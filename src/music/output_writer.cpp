@@ -56,19 +56,14 @@ void EmitTextArgument(Job& job, MusicState& m, char terminator) {
   }
 }
 
-void StartListElement(Job& job, MusicState& m) {
-  if (m.InList && !m.InChord && !m.ListElementOpen) {
-    EmitText(job, m, "\\\\{");
-    m.ListElementOpen = true;
-  }
+void OpenListElement(Job& job, MusicState& m) {
+  EmitText(job, m, "\\\\{");
+  m.ListElementOpen = true;
 }
 
-void EmitNoAccentOnce(Job& job, MusicState& m) {
-  if (m.AccentSuspended) return;
-  if (StackHolds(m, EnvAccent)) {
-    EmitText(job, m, "\\noaccent");
-    m.AccentSuspended = true;
-  }
+void SuspendAccent(Job& job, MusicState& m) {
+  EmitText(job, m, "\\noaccent");
+  m.AccentSuspended = true;
 }
 
 void CopyQuotedTeX(Job& job, MusicState& m) {

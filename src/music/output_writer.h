@@ -70,7 +70,7 @@ inline constexpr auto kNumberTexts = [] {
 void EmitNumberOutsideTable(Job& job, MusicState& m, int number);
 
 /// Writes a number, in braces unless it is 0..9.
-inline void EmitNumber(Job& job, MusicState& m, int number) {
+KORVELT_ALWAYS_INLINE void EmitNumber(Job& job, MusicState& m, int number) {
   if (number < kLowestTableNumber || number > kHighestTableNumber) return EmitNumberOutsideTable(job, m, number);
   const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
   EmitText(job, m, std::string_view(text.Text.data(), text.Length));
@@ -88,11 +88,21 @@ KORVELT_ALWAYS_INLINE void EmitMacro(Job& job, MusicState& m, std::string_view n
 /// Reads source characters raw up to the terminator and writes them in braces.
 void EmitTextArgument(Job& job, MusicState& m, char terminator);
 
+/// Writes "\\\\{" and marks the list element open.
+void OpenListElement(Job& job, MusicState& m);
+
 /// Inside a list, opens the current list element once.
-void StartListElement(Job& job, MusicState& m);
+inline void StartListElement(Job& job, MusicState& m) {
+  if (m.InList && !m.InChord && !m.ListElementOpen) OpenListElement(job, m);
+}
+
+/// Writes "\\noaccent" and marks the variable accent suspended.
+void SuspendAccent(Job& job, MusicState& m);
 
 /// Switches an open variable accent off, once, before invisible notes.
-void EmitNoAccentOnce(Job& job, MusicState& m);
+inline void EmitNoAccentOnce(Job& job, MusicState& m) {
+  if (!m.AccentSuspended && StackHolds(m, EnvAccent)) SuspendAccent(job, m);
+}
 
 /// Copies TeX text verbatim up to the next double quote.
 void CopyQuotedTeX(Job& job, MusicState& m);

@@ -90,7 +90,7 @@ void TransposeAccidentals(Job& job, MusicState& m, char letter) {
   }
 }
 
-void EmitAccidentals(Job& job, MusicState& m, char letter) {
+void EmitGivenAccidentals(Job& job, MusicState& m, char letter) {
   if (m.Transposing) TransposeAccidentals(job, m, letter);
   for (; m.YMarksBefore > 0; --m.YMarksBefore) EmitMark(job, m, "\\y");
   if (m.Natural) {
@@ -106,13 +106,6 @@ void EmitAccidentals(Job& job, MusicState& m, char letter) {
     m.Accidentals = 0;
   }
   for (; m.YMarksAfter > 0; --m.YMarksAfter) EmitMark(job, m, "\\y");
-}
-
-void EmitDots(Job& job, MusicState& m, char kind) {
-  if (m.Dots > 0 && kind != 's' && !m.NullNotePrefix && !IsBarKind(kind)) {
-    EmitText(job, m, "\\.");
-    EmitNumber(job, m, m.Dots);
-  }
 }
 
 }  // namespace korvelt

@@ -12,10 +12,6 @@
 namespace korvelt {
 namespace {
 
-bool IsNoteLetter(char kind) {
-  return kind == 'c' || kind == 'd' || kind == 'e' || kind == 'f' || kind == 'g' || kind == 'a' || kind == 'h';
-}
-
 /// The diatonic step of a note letter with octave 0 and no clef.
 int LetterValue(char kind) {
   switch (kind) {
@@ -56,10 +52,6 @@ void CountListEntry(Job& job, std::uint8_t& counter) {
 }
 
 }  // namespace
-
-bool IsBarKind(char kind) {
-  return kind == '|' || kind == 't' || kind == '=' || kind == '1' || kind == '2' || kind == '3';
-}
 
 void EmitNote(Job& job, MusicState& m, char kind) {
   DurationCode restore_duration = ' ';

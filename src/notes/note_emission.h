@@ -1,6 +1,10 @@
 // Notes, rests, invisible notes, bar lines and repeat signs as MTeX macros.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "driver/job.h"
 #include "music/music_state.h"
 
@@ -22,7 +26,20 @@ void RecordListHead(Job& job, MusicState& m);
 /// Records a head and a beam position in the open list.
 void RecordListPosition(Job& job, MusicState& m, bool is_bar);
 
+// What a kind of note-like sign is, asked several times for every note.
+inline constexpr std::uint8_t kNoteLetterKind = 1;
+inline constexpr std::uint8_t kBarKind = 2;
+inline constexpr auto kKindClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (const char c : std::string_view("cdefgah")) classes[static_cast<unsigned char>(c)] = kNoteLetterKind;
+  for (const char c : std::string_view("|t=123")) classes[static_cast<unsigned char>(c)] = kBarKind;
+  return classes;
+}();
+
+/// True for the note letters c d e f g a h.
+inline bool IsNoteLetter(char kind) { return kKindClasses[static_cast<unsigned char>(kind)] == kNoteLetterKind; }
+
 /// True for the kinds that are bar lines and repeat signs.
-bool IsBarKind(char kind);
+inline bool IsBarKind(char kind) { return kKindClasses[static_cast<unsigned char>(kind)] == kBarKind; }
 
 }  // namespace korvelt

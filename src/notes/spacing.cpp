@@ -83,11 +83,6 @@ void PayPendingSpace(Job& job, MusicState& m) {
   EmitFillers(job, m, steps);
 }
 
-void FlushPendingSpace(Job& job, MusicState& m) {
-  if (job.PendingSpace != 0) PayPendingSpace(job, m);  // nothing owed is the rule
-  m.SpaceMode = false;
-}
-
 void EmitFillers(Job& job, MusicState& m, int count) {
   if (count <= 0) return;
   const std::uint8_t saved_dots = m.Dots;

@@ -23,7 +23,7 @@ KORVELT_ALWAYS_INLINE char NextChar(Job& job) {
   w.Cursor = cursor + 1;
   // Only the last character of the window, with no line after it, can be
   // the last of the source.
-  job.EndOfSource = w.NextLength == 0 && cursor == w.CurrentEnd() && job.SourceFile.AtEnd();
+  job.EndOfSource = cursor == w.LookAheadEnd() && job.SourceFile.AtEnd();
   return c;
 }
 

@@ -22,5 +22,17 @@ TEST(CommandTable, HoldsEachOfTheSeventyEightNamesOnce) {
   EXPECT_EQ(1u, names.count("\\c"));
 }
 
+TEST(CommandTable, FindsEveryNameAndNothingElse) {
+  for (const CommandRow& row : CommandTable()) {
+    EXPECT_EQ(&row, FindCommand(row.Name)) << row.Name;
+    const std::string name(row.Name);
+    EXPECT_EQ(nullptr, FindCommand(name + "x")) << name;
+    EXPECT_EQ(nullptr, FindCommand(name.substr(0, name.size() - 1) + "#")) << name;
+  }
+  for (const char* unknown : {"", "\\", "\\Vio", "\\vi", "\\TWO", "\\nulbox", "\\z"}) {
+    EXPECT_EQ(nullptr, FindCommand(unknown)) << unknown;
+  }
+}
+
 }  // namespace
 }  // namespace korvelt

@@ -45,11 +45,28 @@ struct PreScan {
   long Depth = 0;
 };
 
-constexpr std::array<bool, 256> kMusicMark = [] {
-  std::array<bool, 256> marks{};
-  for (const char c : {'!', '%', '<', '>'}) marks[static_cast<unsigned char>(c)] = true;
-  return marks;
+/// Follows the environment depth over a stretch of music without "!" or
+/// "%". A ">" at depth 0 closes at the base and leaves the depth at 0. The
+/// walk is summed without a branch per character: the lowest point of the
+/// unclamped walk tells whether and how far it was held at 0.
+constexpr auto kDepthSteps = [] {
+  std::array<std::int8_t, 256> steps{};
+  steps['<'] = 1;
+  steps['>'] = -1;
+  return steps;
 }();
+
+void CountEnvironmentMarks(std::string_view music, PreScan& scan) {
+  long sum = 0;
+  long lowest = 0;
+  for (const char c : music) {
+    sum += kDepthSteps[static_cast<unsigned char>(c)];
+    lowest = std::min(lowest, sum);
+  }
+  const long lowest_depth = scan.Depth + lowest;
+  if (lowest_depth < 0) scan.CloseAtBase = true;
+  scan.Depth += sum - std::min(0L, lowest_depth);
+}
 
 /// Finds the next "!" or "%" of a block; remembers where the next of each
 /// lies, so that a block is searched for each character once.
@@ -88,14 +105,12 @@ PreScan ScanMarks(LineReader& source) {
         in_comment = false;
         continue;
       }
-      // Jump to the next character that matters: outside music "!" and "%",
-      // inside also "<" and ">".
+      // Jump to the next "!" or "%"; inside music, the "<" and ">" on the
+      // way are counted as they pass.
       if (!pending_bang) {
-        if (!in_music) {
-          i = marks.Next(i);
-        } else {
-          while (i < block.size() && !kMusicMark[static_cast<unsigned char>(block[i])]) ++i;
-        }
+        const std::size_t mark = marks.Next(i);
+        if (in_music) CountEnvironmentMarks(block.substr(i, mark - i), scan);
+        i = mark;
         if (i == block.size()) break;
       }
       const char c = block[i++];

@@ -171,6 +171,45 @@ TEST(WholeJob, RunsTwiceInOneProcessAlike) {
       *first.Content("/work/song.tex"));
 }
 
+// The pre-scan follows "<" and ">" inside music only, past comments, across
+// passages and across the reader's blocks.
+TEST(WholeJob, PreScanReportsNestingFaults) {
+  const std::string many_lines = [] {
+    std::string music = "!!\n";
+    for (int i = 0; i < 7000; ++i) music += "<<<<<<<<<<\n";
+    for (int i = 0; i < 7000; ++i) music += ">>>>>>>>>>\n";
+    return music + ">\n!!\n";
+  }();
+  struct Case {
+    std::string Source;
+    bool CloseAtBase;
+    int Open;
+  };
+  const std::vector<Case> cases = {
+      {"!!<a> > <b!!\n", true, 1},
+      {"!!>><<<!!\n", true, 3},
+      {"!!<<>>>!!\n", true, 0},
+      {"!!<%>\n>!!\n", false, 0},
+      {"!!<a!! text > !!b>!!\n", false, 0},
+      {"!!<a> <b> <c!!\n", false, 1},
+      {many_lines, true, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", c.Source);
+    const auto result = RunInMemory(files, {"song"}, {"n"});
+    const bool base = result.Screen.find("Mindestens ein Umgebungsende in der Basisumgebung!") != std::string::npos;
+    EXPECT_EQ(c.CloseAtBase, base) << c.Source.substr(0, 40);
+    const bool open_reported = result.Screen.find("Am Ende bleiben " + std::to_string(c.Open) + " Umgebungen offen!") !=
+                               std::string::npos;
+    EXPECT_EQ(c.Open > 0, open_reported) << c.Source.substr(0, 40);
+    // A fault asks whether to translate anyway; "n" stops with code 2.
+    if (c.CloseAtBase || c.Open > 0) {
+      EXPECT_EQ(2, result.ExitCode) << c.Source.substr(0, 40);
+    }
+  }
+}
+
 TEST(WholeJob, SourceNamedLikeItsTranslationIsRefused) {
   for (const char* name : {"song.tem", "SONG.LOG"}) {
     MemoryFileSystem files;

@@ -331,6 +331,7 @@ void TranslateMusic(Job& job) {
     char c = NextChar(job);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     m.CurrentChar = c;
+    if (c == ' ') continue;  // every other character of most music
     if (c == '!') {
       HandleBang(job, false);
       if (job.EndOfSource) return;

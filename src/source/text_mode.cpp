@@ -28,7 +28,7 @@ void CopyText(Job& job) {
     // The rest of the line up to the next "!" goes out in one piece.
     if (!job.MusicOpen && !job.EndOfSource) {
       const std::string_view run = NextRun(job, '!', kEmptyLineMark);
-      if (run.find('%') != std::string_view::npos) in_comment = true;
+      if (!in_comment && run.find('%') != std::string_view::npos) in_comment = true;
       out.WriteRun(run);
     }
   }

@@ -157,13 +157,12 @@ void EmitPlainNote(Job& job, MusicState& m, char kind) {
   }
 }
 
-void FinishNoteElement(Job& job, MusicState& m) {
+void FinishPrefixesAndFill(Job& job, MusicState& m) {
   while (m.EnvStack[1] == EnvPrefix) CloseEnv(job, m);
   if (m.InvisibleFill && job.FillRemaining == 1) {
     EmitText(job, m, "\\visi");
     m.InvisibleFill = false;
   }
-  if (m.InList) EmitText(job, m, "}");
 }
 
 void RecordListHead(Job& job, MusicState& m) {

@@ -7,6 +7,7 @@
 
 #include "driver/job.h"
 #include "music/music_state.h"
+#include "music/output_writer.h"
 
 namespace korvelt {
 
@@ -18,8 +19,14 @@ void EmitNote(Job& job, MusicState& m, char kind);
 /// The macro text of a note that is not a tremolo note.
 void EmitPlainNote(Job& job, MusicState& m, char kind);
 
+/// FinishNoteElement for a note with prefix environments or the last filler of a run.
+void FinishPrefixesAndFill(Job& job, MusicState& m);
+
 /// Closes the prefix environments of a note, an owed "\visi" and the list element.
-void FinishNoteElement(Job& job, MusicState& m);
+inline void FinishNoteElement(Job& job, MusicState& m) {
+  if (m.EnvStack[1] == EnvPrefix || m.InvisibleFill) FinishPrefixesAndFill(job, m);
+  if (m.InList) EmitText(job, m, "}");
+}
 
 /// Records a note head (with its pitch) in the open list.
 void RecordListHead(Job& job, MusicState& m);

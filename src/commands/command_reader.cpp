@@ -74,8 +74,8 @@ constexpr std::array kCommands{
 constexpr std::size_t kCommandSlots = 256;
 
 constexpr std::size_t SlotOf(std::string_view name) {
-  const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0U;
-  const auto last = static_cast<unsigned char>(name.back());
+  const std::size_t second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0U;
+  const std::size_t last = static_cast<unsigned char>(name.back());
   return (name.size() * 37 + second * 11 + last) % kCommandSlots;
 }
 

@@ -11,7 +11,7 @@ namespace korvelt {
 namespace {
 
 // Pieces of every length from 0 to 40, cycled until several buffers have
-// been flushed, so that each short-copy width meets each buffer boundary.
+// been flushed, with now and then a piece longer than the whole buffer.
 TEST(TextWriter, KeepsEveryByteOfShortLongAndBoundaryCrossingWrites) {
   MemoryFileSystem files;
   TextWriter writer;
@@ -22,7 +22,11 @@ TEST(TextWriter, KeepsEveryByteOfShortLongAndBoundaryCrossingWrites) {
     const int length = round % 41;
     piece.clear();
     for (int i = 0; i < length; ++i) piece += static_cast<char>('a' + (round + i) % 26);
-    if (round % 7 == 0) {
+    if (round % 997 == 0) {
+      piece.assign(70'000, static_cast<char>('A' + round % 26));
+      writer.Write(piece);
+      expected += piece;
+    } else if (round % 7 == 0) {
       writer.Put('|');
       expected += '|';
     } else if (round % 5 == 0) {
@@ -59,6 +63,14 @@ TEST(StackHolds, FindsAKindAtEveryDepthAndNoOther) {
         EXPECT_EQ(StackHolds(m, static_cast<EnvKind>(asked)), asked == kind) << depth << " " << kind << " " << asked;
       }
     }
+  }
+  // Bytes no kind has must not confuse the word-wide compare either.
+  MusicState odd;
+  odd.EnvStack = {0, 0x81, 0xFF, 0x80, 0x01, 0x7F, 0xFE, 0x00, 0x90};
+  for (int asked = 0; asked <= 255; ++asked) {
+    bool held = false;
+    for (int i = 1; i <= kStackSize; ++i) held = held || odd.EnvStack[static_cast<std::size_t>(i)] == asked;
+    EXPECT_EQ(held, StackHolds(odd, static_cast<EnvKind>(asked))) << asked;
   }
   MusicState full;
   full.EnvStack = {0, EnvAccent, EnvAccent, EnvTwo, EnvGroup, EnvPrefix, EnvPrefix, EnvSimple, EnvBase};

@@ -4,9 +4,15 @@ copying the same file, and peak memory, for a text-heavy and a music-dense sourc
 of 10 MB and 100 MB.
 
     scripts/benchmark.py [--sizes 10,100] [--korvelt PATH] [--runs 3]
+    scripts/benchmark.py --instructions [--korvelt PATH]
 
 Builds a release korvelt in build-bench/ unless --korvelt is given. The
 sources and translations live in a temporary directory that is removed.
+
+Times on a shared machine vary by 10-20 % from run to run. --instructions
+counts instead the instructions korvelt executes per source byte on a 1 MB
+source of each kind (with valgrind's callgrind), a figure that repeats
+exactly and shows whether a change made the hot paths cheaper.
 """
 import argparse
 import os
@@ -77,6 +83,32 @@ def run(command, cwd, output=os.devnull):
     return seconds, peak, status
 
 
+def count_instructions(korvelt, tmp):
+    """Prints the instructions per source byte for 1 MB of each kind."""
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        print("--instructions needs valgrind", file=sys.stderr)
+        return 1
+    print(f"{'source':<14}{'MB':>8}{'instructions':>16}{'per byte':>10}")
+    for kind in ("text", "music"):
+        work = os.path.join(tmp, "run")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        source = os.path.join(work, "song.tex")
+        generate(source, 1_000_000, kind, seed=1)
+        size = os.path.getsize(source)
+        result = subprocess.run([valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", korvelt, "song"],
+                                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        collected = [line for line in result.stderr.splitlines() if "Collected :" in line]
+        if result.returncode not in (0, 1) or not collected:
+            print(f"callgrind failed on {kind} (exit code {result.returncode})", file=sys.stderr)
+            return 1
+        count = int(collected[-1].split(":")[-1])
+        print(f"{kind:<14}{size / 1e6:>8.1f}{count:>16,}{count / size:>10.1f}")
+    return 0
+
+
 def build():
     build_dir = os.path.join(ROOT, "build-bench")
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DKORVELT_TESTS=OFF"],
@@ -91,8 +123,13 @@ def main():
     parser.add_argument("--sizes", default="10,100", help="source sizes in MB, comma-separated")
     parser.add_argument("--korvelt", help="the executable to measure (default: a release build)")
     parser.add_argument("--runs", type=int, default=3, help="runs per case; the fastest counts")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions per source byte with callgrind instead of timing")
     args = parser.parse_args()
     korvelt = os.path.abspath(args.korvelt) if args.korvelt else build()
+    if args.instructions:
+        with tempfile.TemporaryDirectory() as tmp:
+            return count_instructions(korvelt, tmp)
 
     print(f"{'source':<14}{'MB':>8}{'korvelt s':>11}{'MB/s':>9}{'cat s':>9}{'ratio':>8}{'peak KiB':>10}")
     with tempfile.TemporaryDirectory() as tmp:

@@ -142,8 +142,7 @@ void EmitPlainNote(Job& job, MusicState& m, char kind) {
   }
   if (m.ShiftedHeadPending && m.ShiftRight) EmitText(job, m, "\\emptyspace{\\nhw}");
   if (IsNoteLetter(kind) || kind == 's') {
-    EmitMacro(job, m, "\\", m.NoteDuration);
-    EmitNumber(job, m, m.NotePitch);
+    EmitNoteHead(job, m, m.NotePitch);
   } else if (kind == 'r') {
     EmitMacro(job, m, "\\p", m.NoteDuration);
   } else {

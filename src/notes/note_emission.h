@@ -19,6 +19,14 @@ void EmitNote(Job& job, MusicState& m, char kind);
 /// The macro text of a note that is not a tremolo note.
 void EmitPlainNote(Job& job, MusicState& m, char kind);
 
+/// The head of a note by the current value and the pitch given: "\v{-2}".
+/// Macro and pitch are two texts, so a line may end between them.
+KORVELT_ALWAYS_INLINE void EmitNoteHead(Job& job, MusicState& m, int pitch) {
+  const char macro[] = {'\\', m.NoteDuration};
+  EmitText(job, m, std::string_view(macro, sizeof macro));
+  EmitNumber(job, m, pitch);
+}
+
 /// FinishNoteElement for a note with prefix environments or the last filler of a run.
 void FinishPrefixesAndFill(Job& job, MusicState& m);
 

@@ -28,13 +28,10 @@ bool IsPlainFiller(const Job& job, const MusicState& m) {
 void EmitPlainFillers(Job& job, MusicState& m, int count) {
   m.SpaceMode = false;
   m.ListElementOpen = false;
-  m.NotePitch = 4;
-  // Macro and pitch are two texts: a line may end between them.
-  const char macro[] = {'\\', m.NoteDuration};
-  for (int i = 0; i < count; ++i) {
-    EmitText(job, m, std::string_view(macro, sizeof macro));
-    EmitText(job, m, "4");
-  }
+  constexpr int kFillerPitch = 4;  // the middle line, as for every invisible note
+  m.NotePitch = kFillerPitch;
+  // The pitch as a constant: its text is known when compiled.
+  for (int i = 0; i < count; ++i) EmitNoteHead(job, m, kFillerPitch);
   EmitText(job, m, "\\visi");
   m.InvisibleFill = false;
 }
@@ -57,8 +54,8 @@ void SpaceAfterNote(Job& job, MusicState& m) {
   const int space = NoteSpace(m);
   const int initial = m.ExplicitSpace;
   // The note itself takes one step, also when its initial part is shorter
-  // than a score unit; counts beyond 255 are not typed in practice.
-  // The score unit is a note value, a power of two: a shift divides by it.
+  // than a score unit; counts beyond 255 are not typed in practice. The
+  // score unit is a note value, a power of two, so a shift divides by it.
   const int steps = std::clamp((initial != 0 ? initial : space) >> std::countr_zero(m.ScoreUnit), 1, 255);
   m.ExplicitSpace = 0;
   EmitFillers(job, m, steps - 1);

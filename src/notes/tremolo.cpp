@@ -45,8 +45,7 @@ void EmitTremolo(Job& job, MusicState& m, char kind) {
   EmitText(job, m, "{\\nullskips");
   EmitAccidentals(job, m, kind);
   const int p = m.NotePitch;
-  EmitMacro(job, m, "\\", m.NoteDuration);
-  EmitNumber(job, m, p);
+  EmitNoteHead(job, m, p);
   EmitText(job, m, "\\nullbox{");
   EmitDots(job, m, kind);
   // Three invisible null notes around the head carry the strokes; then their pitch list.
@@ -69,8 +68,7 @@ void EmitTremolo(Job& job, MusicState& m, char kind) {
 
 DurationCode EmitListTremolo(Job& job, MusicState& m, char kind) {
   EmitAccidentals(job, m, kind);
-  EmitMacro(job, m, "\\", m.NoteDuration);
-  EmitNumber(job, m, m.NotePitch);
+  EmitNoteHead(job, m, m.NotePitch);
   EmitDots(job, m, kind);
   const DurationCode restore = m.NoteDuration;
   m.NoteDuration = m.TremoloUnit;

@@ -1,5 +1,7 @@
 #include <csignal>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "platform/posix_host.h"
 
 int main(int argc, char** argv) {
+  korvelt::InstallOutOfMemoryReport();
   // A closed screen must not end the job, and a file-size limit must show as
   // a failed write, which the job reports, rather than end it unseen.
   std::signal(SIGPIPE, SIG_IGN);
@@ -14,7 +17,12 @@ int main(int argc, char** argv) {
   korvelt::PosixFileSystem files;
   korvelt::PosixConsole console;
   const char* texinput = std::getenv("TEXINPUT");
-  korvelt::Host host{files, console, korvelt::ProgramPathOfProcess(argc > 0 ? argv[0] : nullptr),
-                     texinput != nullptr ? std::optional<std::string>(texinput) : std::nullopt};
-  return korvelt::RunKorvelt(host, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // Memory may run out before the job's own handling is in place.
+  try {
+    korvelt::Host host{files, console, korvelt::ProgramPathOfProcess(argc > 0 ? argv[0] : nullptr),
+                       texinput != nullptr ? std::optional<std::string>(texinput) : std::nullopt};
+    return korvelt::RunKorvelt(host, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::terminate();
+  }
 }

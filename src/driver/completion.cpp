@@ -28,8 +28,8 @@ void OfferRenamingBack(Job& job) {
     screen.Write("\n");
     screen.Write(" ---  Dateien werden für TeX-Translation umbenannt.  ---\n"_cp);
     screen.Write("Nach der Bearbeitung von TeX sollten noch umbenannt werden:\n");
-    screen.Write(tex + "  in  " + tem + "   und\n");
-    screen.Write(teo + "  in " + tex + ".\n");
+    WriteNaming(screen, "", tex + "  in  " + tem, "   und\n");
+    WriteNaming(screen, "", teo + "  in " + tex, ".\n");
     screen.Write("\n");
     return;
   }
@@ -46,6 +46,27 @@ void OfferRenamingBack(Job& job) {
   } catch (const RunFault&) {
     screen.Write("!Die gewünschte Batch-Datei konnte nicht angelegt werden!\n"_cp);
   }
+}
+
+/// The source becomes its backup and the translation takes the source's
+/// name. The translation is on the disk before it takes the name, and it
+/// replaces an old file in one step: a crash leaves the old or the new
+/// file, never neither.
+void PutFilesInPlace(Job& job) {
+  FileSystem& files = job.Files;
+  const std::string backup = job.SourceHostDir + job.HostNameWith(".TEO");
+  const std::string target = job.HostNameWith(".TEX");
+  files.Sync(job.OutputHostName);
+  files.Rename(job.SourceHostPath, backup);
+  if (files.Kind(target) != EntryKind::kDirectory && files.EntryIdentity(target)) {
+    // Whatever still holds the source's data is never replaced.
+    if (files.EntryIdentity(target) == files.Identity(backup)) throw RunFault{kFaultAccessDenied};
+    WriteNaming(job.Screen, "        (Alte Datei ", job.SourceName, ".TEX wird überschrieben.)\n"_cp);
+  }
+  files.Replace(job.OutputHostName, target);
+  files.Sync(job.SourceHostDir);
+  const std::string current = files.CurrentDirectory() + "/";
+  if (current != job.SourceHostDir) files.Sync(current);
 }
 
 }  // namespace
@@ -81,12 +102,7 @@ void CompleteJob(Job& job, std::uint8_t reason) {
     job.Files.Remove(job.LogHostName);
   }
 
-  job.Files.Rename(job.SourceHostPath, job.SourceHostDir + job.HostNameWith(".TEO"));
-  if (const auto old = FindInDirectory(job.Files, "", job.HostNameWith(".TEX"))) {
-    screen.Write("        (Alte Datei " + job.SourceName + std::string(".TEX wird überschrieben.)\n"_cp));
-    job.Files.Remove(*old);
-  }
-  job.Files.Rename(job.OutputHostName, job.HostNameWith(".TEX"));
+  PutFilesInPlace(job);
   OfferRenamingBack(job);
 
   screen.Write(" (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "source/source_window.h"
 
 namespace korvelt {
+
+/// File names and parameters hold at most this many characters.
+inline constexpr std::size_t kMaxFileNameLength = 79;
 
 struct Job {
   Job(Host& host, std::vector<std::string> parameters)
@@ -49,6 +53,7 @@ struct Job {
   std::string OutputHostName;  // the translation in the current directory
   std::string LogHostName;     // the log in the current directory
 
+  std::unique_ptr<FileLock> SourceLock;  // held for the whole job
   LineReader SourceFile;
   TextWriter OutputFile;
   TextWriter LogFile;

@@ -25,9 +25,9 @@ void EchoCommandLine(Job& job) {
   for (std::size_t i = 0; i < job.Parameters.size() && !job.Parameters[i].empty(); ++i) {
     const std::string& parameter = job.Parameters[i];
     echo += " " + parameter;
-    if (i >= 1 && parameter.starts_with('!')) job.BatchFileName = parameter;
+    if (i >= 1 && parameter.starts_with('!')) job.BatchFileName = parameter.substr(0, kMaxFileNameLength);
   }
-  job.Screen.Write(echo + "\n");
+  WriteNaming(job.Screen, "", echo, "\n");
 }
 
 void TakeNames(Job& job, const FoundSource& source) {
@@ -43,34 +43,36 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.HostExt = host.Extension;
 }
 
-/// The name in the current directory of a file the job writes: an existing
-/// file of that name in any case is reused, so that it is overwritten.
-std::string NameInCurrentDirectory(Job& job, std::string_view extension) {
-  const std::string name = job.HostNameWith(extension);
-  return FindInDirectory(job.Files, "", name).value_or(name);
+/// True when replacing the entry `name` by the translation would remove a
+/// name of the source's data: a hard link to it under another name.
+bool HoldsSourceData(Job& job, const std::string& name) {
+  const std::optional<FileIdentity> entry = job.Files.EntryIdentity(name);
+  return entry && entry == job.Files.Identity(job.SourceHostPath) &&
+         AbsolutePath(job.Files, name) != job.SourceHostPath;
 }
 
 void OpenFiles(Job& job) {
   Console& screen = job.Screen;
   if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
       FindInDirectory(job.Files, job.SourceHostDir, job.HostNameWith(".TEO"))) {
-    screen.Write("Die Datei " + job.SourceName + ".TEO darf nicht existieren!\n");
+    WriteNaming(screen, "Die Datei ", job.SourceName, ".TEO darf nicht existieren!\n");
     screen.Write("Bitte entfernen (oder umbenennen) und korvelt neu starten. ");
     StopRun(screen, 5);
   }
-  job.OutputHostName = NameInCurrentDirectory(job, ".TEM");
-  job.LogHostName = NameInCurrentDirectory(job, ".LOG");
+  // Only the names this job creates are ever written, replaced or removed;
+  // a file whose name differs only in case is someone else's.
+  job.OutputHostName = job.HostNameWith(".TEM");
+  job.LogHostName = job.HostNameWith(".LOG");
   // A source named like its own translation or log would be overwritten by it.
-  for (const std::string* name : {&job.OutputHostName, &job.LogHostName}) {
-    if (SameFile(job.Files, *name, job.SourceHostPath)) {
-      screen.Write("Die Datei " + job.SourceName + job.SourceExt +
-                   std::string(" ist die Quelle und darf nicht überschrieben werden!\n"_cp));
-      screen.Write("Bitte umbenennen und korvelt neu starten. ");
-      StopRun(screen, 5);
-    }
+  if (SameFile(job.Files, job.OutputHostName, job.SourceHostPath) ||
+      SameFile(job.Files, job.LogHostName, job.SourceHostPath) || HoldsSourceData(job, job.HostNameWith(".TEX"))) {
+    WriteNaming(screen, "Die Datei ", job.SourceName + job.SourceExt,
+                " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
+    screen.Write("Bitte umbenennen und korvelt neu starten. ");
+    StopRun(screen, 5);
   }
   if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
-    screen.Write("        (Alte Datei " + job.SourceName + std::string(".TEM wird überschrieben.)\n"_cp));
+    WriteNaming(screen, "        (Alte Datei ", job.SourceName, ".TEM wird überschrieben.)\n"_cp);
   }
   job.SourceFile.Open(job.Files.OpenRead(job.SourceHostPath));
   job.OutputFile.Open(job.Files.Create(job.OutputHostName));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "driver/fatal.h"
 #include "platform/cp437.h"
@@ -22,17 +24,28 @@ std::optional<std::string> FindFile(FileSystem& files, const std::string& direct
   return parts.Directory + *found;
 }
 
-std::optional<std::string> Search(Job& job, const std::string& name) {
-  if (auto found = FindFile(job.Files, "", name)) return found;
+/// FindFile, and for a name whose ".TEX" the program added, the same name
+/// with ".tex": in a directory that may not be listed, no other spelling
+/// can be found.
+std::optional<std::string> FindFileOrLowerExtension(FileSystem& files, const std::string& directory,
+                                                    const std::string& name, bool extension_added) {
+  if (auto found = FindFile(files, directory, name)) return found;
+  if (!extension_added) return std::nullopt;
+  return FindFile(files, directory, name.substr(0, name.size() - 4) + ".tex");
+}
+
+std::optional<std::string> Search(Job& job, const std::string& name, bool extension_added) {
+  if (auto found = FindFileOrLowerExtension(job.Files, "", name, extension_added)) return found;
   const std::string path_list = job.TexInput.value_or("");
   std::size_t start = 0;
   while (start <= path_list.size()) {
-    std::size_t end = path_list.find(';', start);
+    // TeX users on this host separate directories with ":", DOS users with ";".
+    std::size_t end = path_list.find_first_of(";:", start);
     if (end == std::string::npos) end = path_list.size();
     const std::string directory = path_list.substr(start, end - start);
     // An empty entry names no directory (it would otherwise mean the root).
     if (!directory.empty()) {
-      if (auto found = FindFile(job.Files, directory, name)) return found;
+      if (auto found = FindFileOrLowerExtension(job.Files, directory, name, extension_added)) return found;
     }
     start = end + 1;
   }
@@ -139,25 +152,69 @@ PreScan ScanMarks(LineReader& source) {
   return scan;
 }
 
+/// Tells the user when a character 26, which ends the text, hides more
+/// than blanks and line ends behind it, and in which line it stands.
+void NoteTextAfterEndMark(Job& job, const std::string& path, std::uint64_t end_mark) {
+  const std::unique_ptr<InputStream> file = job.Files.OpenRead(path);
+  std::vector<char> buffer(1 << 16);
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  bool hidden_text = false;
+  while (!hidden_text) {
+    const std::size_t n = file->Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    for (std::size_t i = 0; i < n && !hidden_text; ++i, ++offset) {
+      const char c = buffer[i];
+      if (offset < end_mark) {
+        if (c == '\n') ++line;
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\x1A') {
+        hidden_text = true;
+      }
+    }
+  }
+  file->Close();
+  if (!hidden_text) return;
+  job.Screen.Write("Hinweis: Der Text endet in Zeile " + std::to_string(line) + " mit dem Zeichen 26 (Strg-Z);\n");
+  job.Screen.Write("         was danach in der Datei steht, wird nicht übersetzt.\n"_cp);
+}
+
 }  // namespace
 
 FoundSource FindSource(Job& job) {
   Console& screen = job.Screen;
   const std::string typed = job.Parameters.empty() ? std::string() : job.Parameters.front();
   std::string name = typed;
-  if (name.find('.') == std::string::npos) name += ".TEX";
+  // Only the last part of a path can hold the extension: "../song" has none.
+  const bool extension_added = name.find('.', name.rfind('/') + 1) == std::string::npos;
+  if (extension_added) name += ".TEX";
 
-  const std::optional<std::string> found = Search(job, name);
+  const std::optional<std::string> found = Search(job, name, extension_added);
   if (!found) {
-    screen.Write("Die Datei \"" + typed + "\" ist weder im aktuellen Verzeichnis,\n");
+    WriteNaming(screen, "Die Datei \"", typed, "\" ist weder im aktuellen Verzeichnis,\n");
     screen.Write("noch in dem unter \"texinput\" definierten Pfad zu finden !!\n");
-    screen.Write("(TEXINPUT = " + job.TexInput.value_or("") + ") ");
+    WriteNaming(screen, "(TEXINPUT = ", job.TexInput.value_or(""), ") ");
     StopRun(screen, 5);
   }
+  // A source reached through a link is the file the link leads to: that
+  // file becomes the backup, and no name of it is ever replaced.
   FoundSource source;
-  source.HostPath = AbsolutePath(job.Files, *found);
+  source.HostPath = job.Files.ResolvedPath(*found);
   source.Path = UpperAscii(source.HostPath);
-  screen.Write("....Datei gefunden als: " + source.Path + " .\n");
+  WriteNaming(screen, "....Datei gefunden als: ", source.Path, " .\n");
+
+  if (job.Files.Kind(source.HostPath) != EntryKind::kFile) {
+    WriteNaming(screen, "Die Datei ", source.Path, " ist keine gewöhnliche Datei;\n"_cp);
+    screen.Write("nur eine solche kann übersetzt werden. "_cp);
+    StopRun(screen, 5);
+  }
+  // A second run on the same source would translate and rename under the
+  // first one's hands.
+  job.SourceLock = job.Files.TryLock(source.HostPath);
+  if (job.SourceLock == nullptr) {
+    WriteNaming(screen, "Die Datei ", source.Path, " wird gerade von einem anderen korvelt-Lauf bearbeitet!\n");
+    screen.Write("Bitte dessen Ende abwarten und korvelt neu starten. ");
+    StopRun(screen, 5);
+  }
 
   LineReader file;
   file.Open(job.Files.OpenRead(source.HostPath));
@@ -168,6 +225,9 @@ FoundSource FindSource(Job& job) {
   }
   const PreScan scan = ScanMarks(file);
   file.Close();
+  if (const std::optional<std::uint64_t> end_mark = file.EndOfTextOffset()) {
+    NoteTextAfterEndMark(job, source.HostPath, *end_mark);
+  }
 
   if (!scan.BoundaryFound) {
     screen.Write("Keine Musik-Umgebung ('!!') gefunden -> Nichts verändert. "_cp);

@@ -20,6 +20,9 @@ void LineReader::Open(std::unique_ptr<InputStream> stream) {
   ended_ = false;
   end_of_text_seen_ = false;
   last_was_cr_ = false;
+  buffer_offset_ = 0;
+  filled_ = 0;
+  end_of_text_offset_.reset();
 }
 
 void LineReader::Close() {
@@ -31,12 +34,14 @@ void LineReader::Close() {
 bool LineReader::Fill() {
   if (ended_ || stream_ == nullptr) return false;
   position_ = 0;
-  length_ = stream_->Read(buffer_.data(), buffer_.size());
+  buffer_offset_ += filled_;
+  length_ = filled_ = stream_->Read(buffer_.data(), buffer_.size());
   if (length_ == 0) ended_ = true;
   // The text ends at a character 26: what follows it is never read.
   if (const void* end = std::memchr(buffer_.data(), kEndOfText, length_)) {
     length_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data());
     end_of_text_seen_ = true;
+    end_of_text_offset_ = buffer_offset_ + length_;
   }
   return length_ != 0;
 }

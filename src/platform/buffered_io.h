@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +32,9 @@ class LineReader {
   /// characters in `line` and returns the full length of the line.
   std::size_t ReadLine(char* line, std::size_t capacity);
 
+  /// Where in the file a character 26 ended the text, once it has been met.
+  std::optional<std::uint64_t> EndOfTextOffset() const { return end_of_text_offset_; }
+
  private:
   bool Fill();
 
@@ -40,6 +45,9 @@ class LineReader {
   bool ended_ = false;  // the file or a character 26 has ended the text
   bool end_of_text_seen_ = false;  // the buffer holds a character 26; length_ stops before it
   bool last_was_cr_ = false;  // the line read so far ends with a CR at a buffer end
+  std::uint64_t buffer_offset_ = 0;  // where in the file the buffer begins
+  std::size_t filled_ = 0;           // bytes the last read put into the buffer
+  std::optional<std::uint64_t> end_of_text_offset_;
 };
 
 /// Copies n bytes, Width <= n <= 2 * Width, as two overlapping moves of

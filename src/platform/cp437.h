@@ -104,4 +104,8 @@ constexpr std::string_view operator""_cp() {
 /// the pictures of the codes 2 and 14 are converted; other bytes pass as they are.
 void AppendCp437AsUtf8(std::string_view cp437, std::string& out);
 
+/// True when the bytes are well-formed UTF-8 and hold at least one
+/// character beyond ASCII: a host name spelt in UTF-8, not in code page 437.
+bool IsUtf8BeyondAscii(std::string_view bytes);
+
 }  // namespace korvelt

@@ -52,13 +52,21 @@ class OutputStream {
   virtual void Close() = 0;
 };
 
-enum class EntryKind { kNone, kFile, kDirectory };
+/// What a path leads to, links followed: kFile is a regular file only;
+/// kOther is anything else that exists (a FIFO, a device, a socket).
+enum class EntryKind { kNone, kFile, kDirectory, kOther };
 
 /// What makes a file the same file under any of its names and links.
 struct FileIdentity {
   std::uint64_t Device = 0;
   std::uint64_t Node = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+/// Held for as long as it lives: an exclusive advisory lock on a file.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
 };
 
 /// The file system, with host paths ("/" separated). Failures throw RunFault.
@@ -72,13 +80,26 @@ class FileSystem {
   /// The identity of the file a path leads to (links followed); nothing
   /// when there is none.
   virtual std::optional<FileIdentity> Identity(const std::string& path) = 0;
-  /// The names in a directory; empty when it cannot be read.
-  virtual std::vector<std::string> List(const std::string& directory) = 0;
+  /// The identity of the directory entry itself: a link is not followed.
+  virtual std::optional<FileIdentity> EntryIdentity(const std::string& path) = 0;
+  /// The names in a directory; nothing when it may not be listed or does
+  /// not exist. Other failures (memory, the device) throw RunFault.
+  virtual std::optional<std::vector<std::string>> List(const std::string& directory) = 0;
   /// Renames; a target that exists already is refused (kFaultAccessDenied).
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  /// Renames over an existing target in one step, so that the target name
+  /// always holds either the old or the new file.
+  virtual void Replace(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
+  /// Writes a file's data, or a directory's entries, through to the disk.
+  virtual void Sync(const std::string& path) = 0;
+  /// Takes an exclusive lock on an existing file without waiting; nothing
+  /// when another process holds it.
+  virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
   /// The absolute path of the current directory, without a trailing "/".
   virtual std::string CurrentDirectory() = 0;
+  /// The absolute path of an existing file with every link resolved.
+  virtual std::string ResolvedPath(const std::string& path) = 0;
 };
 
 /// The screen and the keyboard. Texts are code page 437 bytes.
@@ -86,6 +107,9 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
+  /// Writes text from the host (a path, a parameter, a variable) as the
+  /// host spells it where the console can show that, else as Write does.
+  virtual void WriteHostText(std::string_view text) = 0;
   virtual void Flush() = 0;
   /// Waits until a key is pressed, then reads the keys that came with it;
   /// returns the last one, or nothing when no key can come any more.
@@ -93,6 +117,15 @@ class Console {
   /// Drops keys typed but not yet read.
   virtual void DiscardKeys() = 0;
 };
+
+/// Writes a message that names something of the host: `before`, the host
+/// text, then `after`.
+inline void WriteNaming(Console& screen, std::string_view before, std::string_view host_text,
+                        std::string_view after) {
+  screen.Write(before);
+  screen.WriteHostText(host_text);
+  screen.Write(after);
+}
 
 /// What one run gets from its host.
 struct Host {

@@ -114,8 +114,10 @@ std::optional<FileIdentity> MemoryFileSystem::Identity(const std::string& path) 
   return FileIdentity{0, std::hash<std::string>{}(absolute)};
 }
 
-std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
+std::optional<std::vector<std::string>> MemoryFileSystem::List(const std::string& directory) {
   std::string prefix = Absolute(directory.empty() ? "." : directory);
+  Check(Operation::kList, prefix);
+  if (directories_.count(prefix) == 0 || unlistable_.count(prefix) != 0) return std::nullopt;
   if (prefix != "/") prefix += '/';
   std::vector<std::string> names;
   auto collect = [&](const std::string& entry) {
@@ -129,13 +131,20 @@ std::vector<std::string> MemoryFileSystem::List(const std::string& directory) {
   return names;
 }
 
-void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to) { Move(from, to, Operation::kRename); }
+
+void MemoryFileSystem::Replace(const std::string& from, const std::string& to) { Move(from, to, Operation::kReplace); }
+
+void MemoryFileSystem::Move(const std::string& from, const std::string& to, Operation operation) {
   const std::string source = Absolute(from);
   const std::string target = Absolute(to);
-  Check(Operation::kRename, source);
+  Check(operation, source);
   const auto it = files_.find(source);
   if (it == files_.end()) throw RunFault{kFaultFileNotFound};
-  if (Kind(target) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
+  // A rename refuses any target; a replacement only a directory.
+  const bool refused = operation == Operation::kRename ? Kind(target) != EntryKind::kNone
+                                                       : directories_.count(target) != 0;
+  if (refused) throw RunFault{kFaultAccessDenied};
   std::string content = std::move(it->second);
   files_.erase(it);
   files_[target] = std::move(content);
@@ -145,6 +154,19 @@ void MemoryFileSystem::Remove(const std::string& path) {
   const std::string absolute = Absolute(path);
   Check(Operation::kRemove, absolute);
   if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound};
+}
+
+void MemoryFileSystem::Sync(const std::string& path) {
+  const std::string absolute = Absolute(path.empty() ? "." : path);
+  Check(Operation::kSync, absolute);
+  if (Kind(absolute) == EntryKind::kNone) throw RunFault{kFaultFileNotFound};
+}
+
+std::unique_ptr<FileLock> MemoryFileSystem::TryLock(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound};
+  if (locked_.count(absolute) != 0) return nullptr;
+  return std::make_unique<FileLock>();
 }
 
 std::optional<char> ScriptedConsole::ReadKeyBurst() {

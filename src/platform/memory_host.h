@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -16,7 +17,9 @@ namespace korvelt {
 class MemoryFileSystem final : public FileSystem {
  public:
   /// The operations that a test can make fail.
-  enum class Operation { kOpenRead, kRead, kCloseRead, kCreate, kWrite, kCloseWrite, kRename, kRemove };
+  enum class Operation {
+    kOpenRead, kRead, kCloseRead, kCreate, kWrite, kCloseWrite, kRename, kReplace, kRemove, kSync, kList
+  };
 
   explicit MemoryFileSystem(std::string current_directory = "/work");
 
@@ -33,14 +36,24 @@ class MemoryFileSystem final : public FileSystem {
   using FailureRule = std::function<std::optional<std::uint16_t>(Operation, const std::string&)>;
   void SetFailureRule(FailureRule rule) { failure_rule_ = std::move(rule); }
 
+  /// A directory whose names may not be listed, as one with mode 0333.
+  void DenyListing(const std::string& directory) { unlistable_.insert(Absolute(directory)); }
+  /// A file locked by another process.
+  void LockElsewhere(const std::string& path) { locked_.insert(Absolute(path)); }
+
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
   EntryKind Kind(const std::string& path) override;
   std::optional<FileIdentity> Identity(const std::string& path) override;
-  std::vector<std::string> List(const std::string& directory) override;
+  std::optional<FileIdentity> EntryIdentity(const std::string& path) override { return Identity(path); }
+  std::optional<std::vector<std::string>> List(const std::string& directory) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
+  void Sync(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string CurrentDirectory() override { return current_directory_; }
+  std::string ResolvedPath(const std::string& path) override { return Absolute(path); }
 
   /// The absolute, normalised form of a path.
   std::string Absolute(const std::string& path) const;
@@ -48,9 +61,13 @@ class MemoryFileSystem final : public FileSystem {
   void Check(Operation operation, const std::string& absolute_path) const;
 
  private:
+  void Move(const std::string& from, const std::string& to, Operation operation);
+
   std::string current_directory_;
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
+  std::set<std::string> unlistable_;
+  std::set<std::string> locked_;
   FailureRule failure_rule_;
 };
 
@@ -61,6 +78,7 @@ class ScriptedConsole final : public Console {
   explicit ScriptedConsole(std::deque<std::string> bursts = {}) : bursts_(std::move(bursts)) {}
 
   void Write(std::string_view text) override { screen_.append(text); }
+  void WriteHostText(std::string_view text) override { screen_.append(text); }
   void Flush() override {}
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override {}

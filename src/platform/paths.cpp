@@ -89,13 +89,16 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 std::optional<std::string> FindInDirectory(FileSystem& files, const std::string& directory,
                                            const std::string& name) {
   if (name.empty()) return std::nullopt;
-  if (files.Kind(JoinPath(directory, name)) == EntryKind::kFile) return name;
-  std::vector<std::string> entries = files.List(directory.empty() ? "." : directory);
-  std::sort(entries.begin(), entries.end());  // the same choice on every host
-  for (const std::string& entry : entries) {
-    if (EqualsIgnoringCase(entry, name) && files.Kind(JoinPath(directory, entry)) == EntryKind::kFile) {
-      return entry;
-    }
+  const auto is_file = [&](const std::string& entry) {
+    const EntryKind kind = files.Kind(JoinPath(directory, entry));
+    return kind == EntryKind::kFile || kind == EntryKind::kOther;
+  };
+  if (is_file(name)) return name;
+  std::optional<std::vector<std::string>> entries = files.List(directory.empty() ? "." : directory);
+  if (!entries) return std::nullopt;
+  std::sort(entries->begin(), entries->end());  // the same choice on every host
+  for (const std::string& entry : *entries) {
+    if (EqualsIgnoringCase(entry, name) && is_file(entry)) return entry;
   }
   return std::nullopt;
 }

@@ -34,7 +34,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 /// The name of the file `name` in `directory` ("" for the current one) as
 /// it is on disk: the exact name if it exists, else the first entry equal
-/// to it ignoring case. Directories are not files here.
+/// to it ignoring case (nothing when the directory may not be listed).
+/// Anything but a directory counts as a file here.
 std::optional<std::string> FindInDirectory(FileSystem& files, const std::string& directory,
                                            const std::string& name);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -13,7 +14,9 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -102,9 +105,16 @@ class PosixOutputStream final : public OutputStream {
 }  // namespace
 
 std::unique_ptr<InputStream> PosixFileSystem::OpenRead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO put in place of a file cannot
+  // block the run; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Fail(kFaultFileNotFound);
-  return std::make_unique<PosixInputStream>(fd);
+  auto stream = std::make_unique<PosixInputStream>(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) Fail(kFaultFileNotFound);
+  if (!S_ISREG(info.st_mode)) throw RunFault{kFaultAccessDenied};
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+  return stream;
 }
 
 std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
@@ -116,23 +126,54 @@ std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
 EntryKind PosixFileSystem::Kind(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return EntryKind::kNone;
-  return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) return EntryKind::kDirectory;
+  return S_ISREG(info.st_mode) ? EntryKind::kFile : EntryKind::kOther;
 }
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
 
 std::optional<FileIdentity> PosixFileSystem::Identity(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return IdentityOf(info);
 }
 
-std::vector<std::string> PosixFileSystem::List(const std::string& directory) {
-  std::vector<std::string> names;
+std::optional<FileIdentity> PosixFileSystem::EntryIdentity(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+std::optional<std::vector<std::string>> PosixFileSystem::List(const std::string& directory) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    names.emplace_back(entry->d_name);
+  if (dir == nullptr) {
+    // A folder that is missing or may not be read just has no names to
+    // offer; running out of memory or handles is a fault of its own.
+    if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    Fail(kFaultPathNotFound);
   }
+  std::vector<std::string> names;
+  try {
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      names.emplace_back(entry->d_name);
+    }
+  } catch (...) {
+    ::closedir(dir);
+    throw;
+  }
+  const int error = errno;
   ::closedir(dir);
+  if (error != 0) {
+    errno = error;
+    Fail(kFaultPathNotFound);
+  }
   return names;
 }
 
@@ -149,8 +190,52 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) Fail(kFaultAccessDenied);
 }
 
+void PosixFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(kFaultAccessDenied);
+}
+
 void PosixFileSystem::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied);
+}
+
+void PosixFileSystem::Sync(const std::string& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail(kFaultAccessDenied);
+  // Some file systems cannot sync a directory; that is no fault of the job.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) {
+    errno = error;
+    Fail(kFaultDiskFull);
+  }
+}
+
+namespace {
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }  // closing releases the lock
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> PosixFileSystem::TryLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail(kFaultFileNotFound);
+  auto lock = std::make_unique<PosixFileLock>(fd);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return nullptr;
+    break;  // a file system without locks: the run goes on unguarded
+  }
+  return lock;
 }
 
 std::string PosixFileSystem::CurrentDirectory() {
@@ -159,6 +244,14 @@ std::string PosixFileSystem::CurrentDirectory() {
   path.resize(std::strlen(path.c_str()));
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+std::string PosixFileSystem::ResolvedPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) Fail(kFaultFileNotFound);
+  std::string result(resolved);
+  std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+  return result;
 }
 
 namespace {
@@ -228,9 +321,53 @@ constexpr int kBurstMilliseconds = 15;
 
 }  // namespace
 
-PosixConsole::PosixConsole() : utf8_(LocaleIsUtf8()), terminal_(::isatty(STDIN_FILENO) == 1) {}
+namespace {
 
-PosixConsole::~PosixConsole() { Flush(); }
+// The console of the run, for the report of a failed allocation, which
+// may come where no exception can be raised any more.
+PosixConsole* g_console = nullptr;
+bool g_console_utf8 = false;
+
+void WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+[[noreturn]] void ReportOutOfMemory() {
+  if (g_console != nullptr) g_console->Flush();
+  // The report as ReportFault shows it, in UTF-8 or code page 437 bytes.
+  WriteAll(g_console_utf8 ? "\n!!! Programmabbruch: Heap-\xC3\x9C" "berlauf !!! "
+                          : "\n!!! Programmabbruch: Heap-Überlauf !!! "_cp);
+  // Wait for a key as every fault report does, without the key reader,
+  // which might need memory: one line, or one key in line mode.
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+  WriteAll(g_console_utf8 ? "\xE2\x96\xA0\n" : "\xFE\n");
+  ::_exit(222);
+}
+
+}  // namespace
+
+void InstallOutOfMemoryReport() {
+  // Nothing but a failed allocation, when even the exception for it cannot
+  // be made, ends this program through std::terminate.
+  std::set_terminate(ReportOutOfMemory);
+}
+
+PosixConsole::PosixConsole() : utf8_(LocaleIsUtf8()), terminal_(::isatty(STDIN_FILENO) == 1) {
+  g_console = this;
+  g_console_utf8 = utf8_;
+}
+
+PosixConsole::~PosixConsole() {
+  Flush();
+  g_console = nullptr;
+}
 
 void PosixConsole::Write(std::string_view text) {
   if (utf8_) {
@@ -239,6 +376,15 @@ void PosixConsole::Write(std::string_view text) {
     pending_.append(text);
   }
   if (pending_.size() > (1 << 14)) Flush();
+}
+
+void PosixConsole::WriteHostText(std::string_view text) {
+  if (utf8_ && IsUtf8BeyondAscii(text)) {
+    pending_.append(text);
+    if (pending_.size() > (1 << 14)) Flush();
+  } else {
+    Write(text);
+  }
 }
 
 void PosixConsole::Flush() {

@@ -16,10 +16,15 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
   EntryKind Kind(const std::string& path) override;
   std::optional<FileIdentity> Identity(const std::string& path) override;
-  std::vector<std::string> List(const std::string& directory) override;
+  std::optional<FileIdentity> EntryIdentity(const std::string& path) override;
+  std::optional<std::vector<std::string>> List(const std::string& directory) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
+  void Sync(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string CurrentDirectory() override;
+  std::string ResolvedPath(const std::string& path) override;
 };
 
 /// Standard output as the screen and standard input as the keyboard.
@@ -33,6 +38,7 @@ class PosixConsole final : public Console {
   PosixConsole& operator=(const PosixConsole&) = delete;
 
   void Write(std::string_view text) override;
+  void WriteHostText(std::string_view text) override;
   void Flush() override;
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override;
@@ -46,6 +52,10 @@ class PosixConsole final : public Console {
   bool input_ended_ = false;
   std::string pending_;    // screen text not yet written
 };
+
+/// Makes an allocation that fails beyond the reach of the program's own
+/// handling end with the heap-overflow report and exit code 222.
+void InstallOutOfMemoryReport();
 
 /// The process's own host: its file system, console, program path and TEXINPUT.
 std::string ProgramPathOfProcess(const char* argv0);

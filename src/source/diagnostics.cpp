@@ -87,7 +87,7 @@ void ReportError(Job& job, std::string_view message) {
     job.Screen.Write("                                    ......keine Fragen.....................\n");
     job.NoQuestions = true;
   } else if (answer == '-') {
-    job.Screen.Write("             ......Meldungen ab hier nur noch in " + job.SourceName + ".LOG .......\n");
+    WriteNaming(job.Screen, "             ......Meldungen ab hier nur noch in ", job.SourceName, ".LOG .......\n");
     job.BatchMode = true;
     job.NoQuestions = true;
   } else if (answer >= '1' && answer <= '9') {

@@ -45,7 +45,10 @@ const char* OperationName(Operation op) {
     case Operation::kWrite: return "write";
     case Operation::kCloseWrite: return "close after writing";
     case Operation::kRename: return "rename";
+    case Operation::kReplace: return "replace";
     case Operation::kRemove: return "remove";
+    case Operation::kSync: return "sync";
+    case Operation::kList: return "list";
   }
   return "?";
 }
@@ -75,6 +78,7 @@ class WatchedConsole final : public Console {
       : bursts_(std::move(bursts)), hook_(std::move(hook)) {}
 
   void Write(std::string_view text) override { screen_.append(text); }
+  void WriteHostText(std::string_view text) override { screen_.append(text); }
   void Flush() override {}
   std::optional<char> ReadKeyBurst() override {
     waits_.push_back(screen_.size());
@@ -260,7 +264,10 @@ std::uint16_t CodeFor(Operation op) {
     case Operation::kWrite:
     case Operation::kCloseWrite: return 101;
     case Operation::kRename:
+    case Operation::kReplace:
     case Operation::kRemove: return 5;
+    case Operation::kSync: return 101;
+    case Operation::kList: return 3;
   }
   return 0;
 }
@@ -294,15 +301,17 @@ TEST_P(FaultEachStep, UndisturbedRunRenamesInTheDefinedOrder) {
   if (s.KeepsLog) final_tree[kLogPath] = {run.written[kLogPath]};
   ExpectTree(final_tree, run.files.Files());
 
-  // Every operation but reads and writes, in order: lookup reads the source
-  // once, the job opens it again and creates translation and log; completion
-  // closes all three, deletes the log of a clean run, keeps the source as
-  // backup, deletes the old translation (there is none when the source was
-  // in the current directory) and renames the new one, then writes the batch
-  // file.
+  // Every operation but reads, writes and directory listings, in order:
+  // lookup reads the source once, the job opens it again and creates
+  // translation and log; completion closes all three, deletes the log of a
+  // clean run, puts the translation on the disk, keeps the source as backup,
+  // lets the new translation replace the old one in one step and puts both
+  // directories on the disk, then writes the batch file.
   std::vector<Step> milestones;
   for (const Step& step : run.steps) {
-    if (step.Op != Operation::kRead && step.Op != Operation::kWrite) milestones.push_back(step);
+    if (step.Op != Operation::kRead && step.Op != Operation::kWrite && step.Op != Operation::kList) {
+      milestones.push_back(step);
+    }
   }
   const std::string source = s.SourcePath();
   std::vector<Step> expected = {{Operation::kOpenRead, source, 1},       {Operation::kCloseRead, source, 1},
@@ -310,9 +319,11 @@ TEST_P(FaultEachStep, UndisturbedRunRenamesInTheDefinedOrder) {
                                 {Operation::kCreate, kLogPath, 1},       {Operation::kCloseRead, source, 2},
                                 {Operation::kCloseWrite, kOutputPath, 1}, {Operation::kCloseWrite, kLogPath, 1}};
   if (!s.KeepsLog) expected.push_back({Operation::kRemove, kLogPath, 1});
+  expected.push_back({Operation::kSync, kOutputPath, 1});
   expected.push_back({Operation::kRename, source, 1});
-  if (!s.SourceHere) expected.push_back({Operation::kRemove, kOldTranslation, 1});
-  expected.push_back({Operation::kRename, kOutputPath, 1});
+  expected.push_back({Operation::kReplace, kOutputPath, 1});
+  expected.push_back({Operation::kSync, s.SourceHere ? "/work" : "/texin/sub", 1});
+  if (!s.SourceHere) expected.push_back({Operation::kSync, "/work", 1});
   expected.push_back({Operation::kCreate, kBatchPath, 1});
   expected.push_back({Operation::kCloseWrite, kBatchPath, 1});
   EXPECT_EQ(expected, milestones);
@@ -336,11 +347,9 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
   const std::size_t create_log = reference.IndexOf(Operation::kCreate, kLogPath);
   const std::size_t remove_log = reference.IndexOf(Operation::kRemove, kLogPath);
   const std::size_t rename_source = reference.IndexOf(Operation::kRename, s.SourcePath());
-  // No old translation is deleted when the source itself lies in the current directory.
-  const std::size_t remove_old = reference.IndexOf(Operation::kRemove, kOldTranslation);
-  const std::size_t rename_output = reference.IndexOf(Operation::kRename, kOutputPath);
+  const std::size_t replace_old = reference.IndexOf(Operation::kReplace, kOutputPath);
   const std::size_t create_batch = reference.IndexOf(Operation::kCreate, kBatchPath);
-  ASSERT_LT(rename_output, create_batch);
+  ASSERT_LT(replace_old, create_batch);
   const std::string translation = *reference.files.Content(kOldTranslation);
 
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -379,8 +388,12 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
         tree.erase(s.SourcePath());
         tree[s.BackupPath()] = {s.Source};
       }
-      if (i > remove_old) tree.erase(kOldTranslation);
-      ASSERT_LE(i, rename_output) << "only the batch file comes after the last renaming";
+      // Up to the one-step replacement the old translation stays whole; a
+      // failure after it (syncing a directory) finds the new one in place.
+      if (i > replace_old) {
+        tree.erase(kOutputPath);
+        tree[kOldTranslation] = {translation};
+      }
     }
     ExpectTree(tree, run.files.Files());
     if (::testing::Test::HasFailure()) return;  // one failing step is enough to read
@@ -477,11 +490,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"source_cannot_be_renamed", kSmallWarningSource,
                   {Operation::kRename, kSourcePath, 1}, 5, 222, kWarned,
                   {{kSourcePath, {kSmallWarningSource}}, {kOldTranslation, {"old translation\n"}}}},
-        FaultCase{"old_translation_cannot_be_deleted", kSmallSource,
-                  {Operation::kRemove, kOldTranslation, 1}, 5, 222, kOldTexNotice,
-                  {{kBackupPath, {kSmallSource}}, {kOldTranslation, {"old translation\n"}}}},
-        FaultCase{"translation_cannot_take_the_name", kSmallWarningSource,
-                  {Operation::kRename, kOutputPath, 1}, 5, 222, kOldTexNotice, {{kBackupPath, {kSmallWarningSource}}}},
+        FaultCase{"translation_cannot_be_put_on_the_disk", kSmallSource,
+                  {Operation::kSync, kOutputPath, 1}, 101, 222, "\n",
+                  {{kSourcePath, {kSmallSource}}, {kOldTranslation, {"old translation\n"}}}},
+        FaultCase{"translation_cannot_replace_the_old_one", kSmallWarningSource,
+                  {Operation::kReplace, kOutputPath, 1}, 5, 222, kOldTexNotice,
+                  {{kBackupPath, {kSmallWarningSource}}, {kOldTranslation, {"old translation\n"}}}},
         FaultCase{"batch_file_directory_gone", kSmallSource,
                   {Operation::kCreate, kBatchPath, 1}, 3, 0, kOldTexNotice + "\n", {{kBackupPath, {kSmallSource}}}},
         FaultCase{"batch_file_cannot_be_written", kSmallWarningSource,
@@ -536,13 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {kOldTranslation, {"old translation\n"}}}},
         IntruderCase{"backup_appears_as_a_directory",
                      {Operation::kRename, kSourcePath, 1}, kBackupPath, true,
-                     {{kSourcePath, {BuildSource(2, 3)}}, {kOldTranslation, {"old translation\n"}}}},
-        IntruderCase{"translation_name_taken_after_the_old_one_was_deleted",
-                     {Operation::kRename, kOutputPath, 1}, kOldTranslation, false,
-                     {{kBackupPath, {BuildSource(2, 3)}}, {kOldTranslation, {"in the way\n"}}}},
-        IntruderCase{"translation_name_taken_by_a_directory",
-                     {Operation::kRename, kOutputPath, 1}, kOldTranslation, true,
-                     {{kBackupPath, {BuildSource(2, 3)}}}}),
+                     {{kSourcePath, {BuildSource(2, 3)}}, {kOldTranslation, {"old translation\n"}}}}),
     [](const ::testing::TestParamInfo<IntruderCase>& param_info) { return param_info.param.Name; });
 
 TEST(FaultRenameTarget, OldTranslationThatIsADirectoryIsNotDeletedAndBlocksTheRenaming) {

@@ -1,6 +1,8 @@
 // Whole jobs and their endings, run in memory.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "driver/completion.h"
 #include "driver/fatal.h"
 #include "test_support.h"
@@ -219,6 +221,100 @@ TEST(WholeJob, SourceNamedLikeItsTranslationIsRefused) {
     EXPECT_EQ(1u, files.Files().size()) << name;
     EXPECT_EQ(kSong, *files.Content(std::string("/work/") + name));
   }
+}
+
+// Names that differ from the job's own only in case belong to other files:
+// they are neither reused, nor replaced, nor deleted.
+TEST(WholeJob, FilesNamedAlikeIgnoringCaseAreLeftAlone) {
+  for (const char* other : {"SONG.TEX", "SONG.TEM", "SONG.LOG", "Song.Tex"}) {
+    MemoryFileSystem files = FilesWithSong();
+    const std::string path = std::string("/work/") + other;
+    files.AddFile(path, "someone else's file\n");
+    const auto result = RunInMemory(files, {"song.tex"});
+    EXPECT_EQ(0, result.ExitCode) << other;
+    EXPECT_EQ("someone else's file\n", files.Content(path).value_or("(missing)")) << other;
+    EXPECT_EQ(kSong, files.Content("/work/song.teo").value_or("(missing)")) << other;
+    EXPECT_TRUE(files.Content("/work/song.tex").value_or("").starts_with(" %%% This is KORVELT")) << other;
+    EXPECT_EQ(std::string::npos, result.Screen.find("(Alte Datei")) << other;
+  }
+}
+
+TEST(WholeJob, SourceLockedByAnotherRunStopsAtOnce) {
+  MemoryFileSystem files = FilesWithSong();
+  files.LockElsewhere("/work/song.tex");
+  const auto result = RunInMemory(files, {"song"});
+  EXPECT_EQ(5, result.ExitCode);
+  EXPECT_TRUE(result.Screen.ends_with(
+      "....Datei gefunden als: /WORK/SONG.TEX .\n"
+      "Die Datei /WORK/SONG.TEX wird gerade von einem anderen korvelt-Lauf bearbeitet!\n"
+      "Bitte dessen Ende abwarten und korvelt neu starten. \n"))
+      << result.Screen;
+  EXPECT_EQ((std::map<std::string, std::string>{{"/work/song.tex", kSong}}), files.Files());
+}
+
+// A folder that may not be listed still yields a source whose name is
+// spelt as given; a folder that fails otherwise is a fault, not "not found".
+TEST(WholeJob, SourceInAFolderThatCannotBeListed) {
+  for (const char* typed : {"song", "song.tex", "sub/song"}) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", kSong);
+    files.AddFile("/work/sub/song.tex", kSong);
+    files.DenyListing("/work");
+    files.DenyListing("/work/sub");
+    EXPECT_EQ(0, RunInMemory(files, {typed}).ExitCode) << typed;
+  }
+  MemoryFileSystem files;
+  files.AddFile("/work/Song.tex", kSong);
+  files.SetFailureRule([](MemoryFileSystem::Operation op, const std::string&) -> std::optional<std::uint16_t> {
+    if (op == MemoryFileSystem::Operation::kList) return kFaultOutOfMemory;
+    return std::nullopt;
+  });
+  const auto result = RunInMemory(files, {"song"});
+  EXPECT_EQ(222, result.ExitCode);
+  EXPECT_NE(std::string::npos, result.Screen.find("!!! Programmabbruch: Heap-\x9A" "berlauf !!! "));
+  EXPECT_EQ(std::string::npos, result.Screen.find("ist weder im aktuellen Verzeichnis"));
+}
+
+TEST(WholeJob, TexInputTakesColonsAndSemicolons) {
+  for (const char* texinput : {"/a:/b", "/a;/b", "/a:;/b", "/nowhere;/a:/b"}) {
+    MemoryFileSystem files;
+    files.AddFile("/b/song.tex", kSong);
+    files.AddDirectory("/a");
+    const auto result = RunInMemory(files, {"song"}, {}, texinput);
+    EXPECT_EQ(0, result.ExitCode) << texinput;
+    EXPECT_NE(std::string::npos, result.Screen.find("....Datei gefunden als: /B/SONG.TEX .\n")) << texinput;
+  }
+}
+
+// A character 26 ends the text; text hidden behind it is pointed out.
+TEST(WholeJob, TextBehindTheEndMarkIsPointedOut) {
+  const std::string note =
+      "Hinweis: Der Text endet in Zeile 3 mit dem Zeichen 26 (Strg-Z);\n"
+      "         was danach in der Datei steht, wird nicht \x81" "bersetzt.\n";
+  struct Case {
+    std::string Tail;  // what follows the character 26 on line 3
+    bool Noted;
+  };
+  const std::vector<Case> cases = {
+      {"", false}, {"\x1A\r\n \t\n\x1A", false}, {"x", true}, {"\r\n\r\nmore text\r\n", true},
+      {std::string(100000, ' ') + "!", true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", "!!\n4 c\n!!\x1A" + c.Tail);
+    const auto result = RunInMemory(files, {"song"});
+    EXPECT_EQ(0, result.ExitCode);
+    EXPECT_EQ(c.Noted, result.Screen.find(note) != std::string::npos) << c.Tail.substr(0, 20);
+    EXPECT_EQ(c.Noted, result.Screen.find("Hinweis") != std::string::npos) << c.Tail.substr(0, 20);
+  }
+}
+
+TEST(WholeJob, BatchFileNameIsCutAt79Characters) {
+  MemoryFileSystem files = FilesWithSong();
+  const std::string name(90, 'b');
+  EXPECT_EQ(0, RunInMemory(files, {"song", "!" + name}).ExitCode);
+  EXPECT_TRUE(files.Content("/work/" + name.substr(0, 78)));
+  EXPECT_EQ(3u, files.Files().size());
 }
 
 }  // namespace

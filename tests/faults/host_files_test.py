@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Runs on the real file system that a user meets without trying hard:
+sources reached through links, a hard link in the way of the translation,
+sources that are no regular files, a second run on the same source, and a
+run that runs out of memory. In every case the source's data must survive,
+and nothing must block or die by a signal.
+
+Usage: host_files_test.py KORVELT
+"""
+import fcntl
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+
+SOURCE = b"Text\n!!\n4 c d e f *\n!!\nmore text\n"
+ENV = {"LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+
+
+def run(korvelt, args, cwd, timeout=20, preexec_fn=None):
+    return subprocess.run([korvelt] + args, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, env=ENV,
+                          timeout=timeout, preexec_fn=preexec_fn)
+
+
+def read(path):
+    """The bytes of a file; None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def is_translation(path):
+    return (read(path) or b"").startswith(b" %%% This is KORVELT")
+
+
+def link_in_another_folder(korvelt, root):
+    """The source in work/, a link to it in other/, run in work/ on the link."""
+    write(f"{root}/work/song.tex", SOURCE)
+    os.makedirs(f"{root}/other")
+    os.symlink("../work/song.tex", f"{root}/other/song.tex")
+    r = run(korvelt, ["../other/song.tex"], f"{root}/work")
+    yield r.returncode == 0, f"exit {r.returncode}"
+    yield read(f"{root}/work/song.teo") == SOURCE, "the source is not kept as work/song.teo"
+    yield not os.path.islink(f"{root}/work/song.teo"), "the backup is a link"
+    yield is_translation(f"{root}/work/song.tex"), "work/song.tex is not the translation"
+
+
+def link_in_the_current_folder(korvelt, root):
+    """work/song.tex is a link to lib/song.tex: the file in lib/ is the source."""
+    write(f"{root}/lib/song.tex", SOURCE)
+    os.makedirs(f"{root}/work")
+    os.symlink("../lib/song.tex", f"{root}/work/song.tex")
+    r = run(korvelt, ["song"], f"{root}/work")
+    yield r.returncode == 0, f"exit {r.returncode}: {r.stdout[-300:]!r}"
+    yield read(f"{root}/lib/song.teo") == SOURCE, "the source is not kept as lib/song.teo"
+    yield (not os.path.islink(f"{root}/work/song.tex") and is_translation(f"{root}/work/song.tex"),
+           "the link was not replaced by the translation")
+
+
+def hard_link_in_the_way(korvelt, root):
+    """work/song.tex is a second name of the source found in texin/: refused."""
+    write(f"{root}/texin/song.tex", SOURCE)
+    os.makedirs(f"{root}/work")
+    os.link(f"{root}/texin/song.tex", f"{root}/work/song.tex")
+    r = subprocess.run([korvelt, "song"], cwd=f"{root}/work", stdin=subprocess.DEVNULL, capture_output=True,
+                       env=dict(ENV, TEXINPUT=f"{root}/texin"), timeout=20)
+    # The current folder's song.tex is found first: it is the source itself.
+    yield r.returncode == 0, f"exit {r.returncode}"
+    yield read(f"{root}/texin/song.tex") == SOURCE, "the other name of the source lost its data"
+    for name in os.listdir(f"{root}/work"):
+        os.unlink(f"{root}/work/{name}")
+    os.link(f"{root}/texin/song.tex", f"{root}/work/song.tex")
+    r = run(korvelt, ["../texin/song"], f"{root}/work")
+    yield r.returncode == 5, f"exit {r.returncode}, expected 5"
+    yield b"ist die Quelle und darf nicht" in r.stdout, "no message that the file is the source"
+    yield sorted(os.listdir(f"{root}/work")) == ["song.tex"], f"files made: {os.listdir(root + '/work')}"
+    yield read(f"{root}/work/song.tex") == SOURCE, "the hard link lost its data"
+
+
+def fifo_as_source(korvelt, root):
+    os.mkfifo(f"{root}/song.tex")
+    r = run(korvelt, ["song"], root, timeout=10)
+    yield r.returncode == 5, f"exit {r.returncode}, expected 5"
+    yield "keine gewöhnliche Datei".encode() in r.stdout, "no message"
+    yield sorted(os.listdir(root)) == ["song.tex"], f"files made: {os.listdir(root)}"
+
+
+def device_as_source(korvelt, root):
+    os.symlink("/dev/zero", f"{root}/song.tex")
+    r = run(korvelt, ["song"], root, timeout=10)
+    yield r.returncode == 5, f"exit {r.returncode}, expected 5"
+    yield "keine gewöhnliche Datei".encode() in r.stdout, "no message"
+
+
+def second_run_on_the_same_source(korvelt, root):
+    """Another run holds the source's lock: this one stops at once, touching nothing."""
+    write(f"{root}/song.tex", SOURCE)
+    with open(f"{root}/song.tex", "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        r = run(korvelt, ["song"], root)
+    yield r.returncode == 5, f"exit {r.returncode}, expected 5"
+    yield b"wird gerade von einem anderen korvelt-Lauf bearbeitet!" in r.stdout, "no message naming the file"
+    yield root.upper().encode() + b"/SONG.TEX" in r.stdout, "the file is not named"
+    yield sorted(os.listdir(root)) == ["song.tex"], f"files made: {os.listdir(root)}"
+
+
+def two_runs_at_once(korvelt, root):
+    """Two real runs started together: one translates, the other stops with 5."""
+    write(f"{root}/song.tex", b"Text\n!!\n" + b"4 c d e f * 8 g a h c *\n" * 200000 + b"!!\n")
+    source = read(f"{root}/song.tex")
+    results = []
+
+    def start():
+        results.append(run(korvelt, ["song"], root, timeout=120))
+
+    threads = [threading.Thread(target=start) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    codes = sorted(r.returncode for r in results)
+    yield codes in ([0, 5], [0, 0]), f"exit codes {codes}"
+    if codes == [0, 0]:
+        # The second run came after the first had finished: it met the backup.
+        yield any(b".TEO darf nicht existieren" in r.stdout for r in results), "two clean runs on one source"
+    yield read(f"{root}/song.teo") == source, "the source was not kept"
+    yield is_translation(f"{root}/song.tex"), "no translation"
+
+
+def out_of_memory(korvelt, root):
+    """Under a tight address-space limit every end is a controlled one."""
+    seen_fault = False
+    for limit_kb in range(5000, 9000, 100):
+        write(f"{root}/song.tex", SOURCE)
+        for name in ("song.teo", "song.tem", "song.log"):
+            if os.path.exists(f"{root}/{name}"):
+                os.unlink(f"{root}/{name}")
+        limit = limit_kb * 1024
+        r = run(korvelt, ["song"], root,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        if r.returncode == 127:
+            continue  # too tight for the dynamic loader to start the program at all
+        yield r.returncode in (0, 222), f"limit {limit_kb} KB: exit {r.returncode}: {r.stderr[-200:]!r}"
+        if r.returncode == 222:
+            seen_fault = True
+            yield b"!!! Programmabbruch: Heap-" in r.stdout, f"limit {limit_kb} KB: no heap report: {r.stdout[-200:]!r}"
+        data = read(f"{root}/song.teo") if r.returncode == 0 else read(f"{root}/song.tex")
+        yield data == SOURCE, f"limit {limit_kb} KB: the source changed"
+    yield seen_fault, "no limit made the program run out of memory"
+
+
+CASES = [link_in_another_folder, link_in_the_current_folder, hard_link_in_the_way, fifo_as_source,
+         device_as_source, second_run_on_the_same_source, two_runs_at_once, out_of_memory]
+
+
+def main():
+    korvelt = os.path.abspath(sys.argv[1])
+    failures = 0
+    for case in CASES:
+        with tempfile.TemporaryDirectory() as root:
+            root = os.path.realpath(root)
+            try:
+                for ok, message in case(korvelt, root):
+                    if not ok:
+                        print(f"{case.__name__}: {message}")
+                        failures += 1
+            except subprocess.TimeoutExpired:
+                print(f"{case.__name__}: the run did not end in time")
+                failures += 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

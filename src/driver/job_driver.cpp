@@ -90,7 +90,9 @@ void OpenFiles(Job& job) {
   TakeNames(job, FindSource(job));
   OpenFiles(job);
   job.EndOfSource = job.SourceFile.AtEnd();
-  while (!job.EndOfSource) {
+  // "!!" as the last characters of the source still opens a song, which the
+  // music translator then closes.
+  while (!job.EndOfSource || job.MusicOpen) {
     if (job.MusicOpen) {
       TranslateMusic(job);
     } else {

@@ -56,6 +56,7 @@ void StartList(Job& job, MusicState& m, EnvKind kind) {
   PushEnv(job, m, kind);
   if (kind == EnvGroup) m.GroupPending = true;
   m.InList = true;
+  m.ListElementOpen = false;
   m.BeamListGiven = false;
   m.BeamsDefined = false;
   m.ListHeadCount = 0;

@@ -42,6 +42,12 @@ void ExpectEnvOpen(Job& job, MusicState& m) {
 
 void EmitListPitches(Job& job, MusicState& m) {
   m.InList = false;
+  // An element opened after the last note (by a clef, an accent, ...) is
+  // closed here, or the list's "}" would close it in its place.
+  if (m.ListElementOpen) {
+    EmitText(job, m, "}");
+    m.ListElementOpen = false;
+  }
   EmitText(job, m, "}{");
   for (int i = 1; i <= m.ListHeadCount; ++i) {
     EmitText(job, m, "\\\\");

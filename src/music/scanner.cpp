@@ -334,7 +334,9 @@ void TranslateMusic(Job& job) {
     if (c == ' ') continue;  // every other character of most music
     if (c == '!') {
       HandleBang(job, false);
-      if (job.EndOfSource) return;
+      // A half "!!" as the last character leaves the song open: it ends as
+      // any source that ends inside music does.
+      if (job.EndOfSource && !job.MusicOpen) return;
       continue;
     }
     Dispatch(job, m, c);

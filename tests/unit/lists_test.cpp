@@ -314,6 +314,27 @@ INSTANTIATE_TEST_SUITE_P(
                         {"!: \\go im Akkord, dat is' Schrott in Hochpotenz! (ign't)"}},
         TranslationCase{R"(c\go d)", R"(\h{-2}\h{-1})", {"!Was soll \\go ohne group bewirken ??"}}));
 
+// A list whose last element holds no note: the element is closed before the
+// pitch list, and the next list starts its first element afresh.
+INSTANTIATE_TEST_SUITE_P(
+    ElementWithoutNoteAtEnd, ListsDefinition,
+    ::testing::Values(
+        TranslationCase{R"({<c k>})", R"(\group{\\{\h{-2}}\\{\klein}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c i>})", R"(\group{\\{\h{-2}}\\{\caesura}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c o>})", R"(\group{\\{\h{-2}}\\{\normal}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c \bass>})", R"(\group{\\{\h{-2}}\\{\bass}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c \G>})", R"(\group{\\{\h{-2}}\\{\G}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c \meter<3/4>>})", R"(\group{\\{\h{-2}}\\{\meter3/4}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c ;<x>>})", R"(\group{\\{\h{-2}}\\{\emptyspace{x}}}{\\{-2}}\go)"},
+        TranslationCase{R"({<c "\relax">})", "\\group{\\\\{\\h{-2}}\\\\{%\n\\relax%\n}}{\\\\{-2}}\\go"},
+        TranslationCase{R"({<c \stac<>>})", R"(\group{\\{\h{-2}}\\{\stac}}{\\{-2}}\go)"},
+        // a beam box closes its list at the same ">"
+        TranslationCase{R"([<8 c d k>)",
+                        R"(\group{\\{\a{-2}}\\{\a{-1}}\\{\klein}}{\\{-2}\\{-1}}\def\beamlist{\\{1-2,}}%
+\ubeam12\go)"},
+        // the first note of the next list opens its own element
+        TranslationCase{R"({<c k>}{<d>})", R"(\group{\\{\h{-2}}\\{\klein}}{\\{-2}}\go\group{\\{\h{-1}}}{\\{-1}}\go)"}));
+
 INSTANTIATE_TEST_SUITE_P(
     ExplicitBeamLists, ListsDefinition,
     ::testing::Values(

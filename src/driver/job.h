@@ -48,6 +48,7 @@ struct Job {
   std::string HostExt;         // the source's extension, as on disk
   std::string OutputHostName;  // the translation in the current directory
   std::string LogHostName;     // the log in the current directory
+  std::optional<FileIdentity> CreatedOutput;  // the translation this run created, while it has its name
 
   LineReader SourceFile;
   TextWriter OutputFile;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/signals.h"
+
 namespace korvelt {
 namespace {
 
@@ -30,6 +32,9 @@ void LineReader::Close() {
 
 bool LineReader::Fill() {
   if (ended_ || stream_ == nullptr) return false;
+  // Once a block: often enough to end a run soon after a signal, rare
+  // enough to cost nothing.
+  ThrowIfInterrupted();
   position_ = 0;
   length_ = stream_->Read(buffer_.data(), buffer_.size());
   if (length_ == 0) ended_ = true;

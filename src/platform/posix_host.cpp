@@ -284,7 +284,7 @@ void PosixConsole::DiscardKeys() {
 void OpenClosedStandardStreams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is this one: the lower ones are open by now.
+    // The lower descriptors are open by now, so open normally returns this one.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) {
       ::dup2(null, fd);

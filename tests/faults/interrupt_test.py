@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Interrupts korvelt with SIGINT, SIGTERM and SIGHUP at three moments and
+"""Interrupts korvelt with SIGINT, SIGTERM and SIGHUP at several moments and
 checks what each run leaves behind.
 
 Usage: interrupt_test.py KORVELT
@@ -11,7 +11,9 @@ the process has died by that signal; the source is intact; no translation is
 left, except that an old song.tem is untouched when the run had not yet
 created its own; an unrelated file is untouched; the log holds every report
 the screen showed and nothing that a whole run would not have written there.
+A file put in place of the translation during the run is not removed.
 """
+import collections
 import os
 import select
 import signal
@@ -27,6 +29,7 @@ QUESTION = b"'0': Abbruch; '+': scrollmode; '-': batchmode; Ziffer: n Zeichen \x
 NESTING_QUESTION = b"Trotzdem \x81bersetzen (zur Fehlererkennung) ?\n"
 OLD_TRANSLATION = b"an old translation\n"
 UNRELATED = b"notes of the user\n"
+REPLACEMENT = b"a file the user put under the translation's name\n"
 
 ERROR_LINE = b"xxxc 4 d\n"
 MUSIC_LINE = b"4 c d e f 8 g a h 2 c'\n"
@@ -81,24 +84,40 @@ def after_first_report(screen):
     return at >= 0 and screen.count(b"*", at) >= 1000
 
 
+Moment = collections.namedtuple("Moment", "name lines nesting_error stdin when meddle translation_left")
+
+
+def replace_translation(work):
+    """Puts another file in place of the translation being written."""
+    path = os.path.join(work, "replacement")
+    with open(path, "wb") as f:
+        f.write(REPLACEMENT)
+    os.replace(path, os.path.join(work, "song.tem"))
+
+
 MOMENTS = [
-    # (name, source lines, nesting error, stdin, when to send the signal, files created by then)
-    ("mid-run", 200_000, False, subprocess.DEVNULL, after_first_report, True),
-    ("at an error question", 20_000, False, subprocess.PIPE, lambda s: QUESTION in s, True),
-    ("at the nesting question", 20_000, True, subprocess.PIPE, lambda s: NESTING_QUESTION in s, False),
+    Moment("mid-run", 200_000, False, subprocess.DEVNULL, after_first_report, None, None),
+    Moment("at an error question", 20_000, False, subprocess.PIPE, lambda s: QUESTION in s, None, None),
+    # The run removes only the file it created, not another under its name.
+    Moment("at an error question, song.tem replaced", 20_000, False, subprocess.PIPE, lambda s: QUESTION in s,
+           replace_translation, REPLACEMENT),
+    # Nothing is created yet: the old translation stays, and there is no log.
+    Moment("at the nesting question", 20_000, True, subprocess.PIPE, lambda s: NESTING_QUESTION in s, None,
+           OLD_TRANSLATION),
 ]
 
 SIGNALS = [("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
 
 
 def check(korvelt, work, moment, signal_name, signal_number, reference_logs):
-    name, lines, nesting_error, stdin, when, created = moment
-    source = make_source(lines, nesting_error)
-    run = Run(korvelt, work, source, stdin)
+    source = make_source(moment.lines, moment.nesting_error)
+    run = Run(korvelt, work, source, moment.stdin)
     problems = []
     try:
-        if not run.read_until(when):
+        if not run.read_until(moment.when):
             return [f"the run ended (exit {run.proc.wait()}) before the moment came"]
+        if moment.meddle:
+            moment.meddle(work)
         run.proc.send_signal(signal_number)
         code = run.finish()
     finally:
@@ -112,12 +131,12 @@ def check(korvelt, work, moment, signal_name, signal_number, reference_logs):
     if run.file("notes.txt") != UNRELATED:
         problems.append("the unrelated file changed")
     translation = run.file("song.tem")
-    if created and translation is not None:
-        problems.append(f"a translation of {len(translation)} bytes was left")
-    if not created and translation != OLD_TRANSLATION:
-        problems.append("the old song.tem was touched before the run created its own")
+    if translation != moment.translation_left:
+        problems.append("song.tem holds %s, expected %s" % (
+            "nothing" if translation is None else f"{len(translation)} bytes",
+            "nothing" if moment.translation_left is None else repr(moment.translation_left)))
     log = run.file("song.log")
-    if not created:
+    if moment.nesting_error:
         if log is not None:
             problems.append("a log was created")
     elif log is None:
@@ -126,7 +145,7 @@ def check(korvelt, work, moment, signal_name, signal_number, reference_logs):
         shown, logged = run.screen.count(REPORT), log.count(REPORT)
         if shown == 0 or logged != shown:
             problems.append(f"the screen showed {shown} reports, the log holds {logged}")
-        if not reference_logs[lines].startswith(log):
+        if not reference_logs[moment.lines].startswith(log):
             problems.append("the log is not the beginning of a whole run's log")
     return problems
 
@@ -136,7 +155,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         reference_logs = {}
-        for lines in sorted({moment[1] for moment in MOMENTS}):
+        for lines in sorted({moment.lines for moment in MOMENTS}):
             run = Run(korvelt, work, make_source(lines), subprocess.DEVNULL)
             code = run.finish()
             reference_logs[lines] = run.file("song.log") or b""
@@ -146,7 +165,7 @@ def main():
         for moment in MOMENTS:
             for signal_name, signal_number in SIGNALS:
                 for problem in check(korvelt, work, moment, signal_name, signal_number, reference_logs):
-                    failures.append(f"{signal_name} {moment[0]}: {problem}")
+                    failures.append(f"{signal_name} {moment.name}: {problem}")
     for failure in failures:
         print(f"interrupt test: {failure}")
     return 1 if failures else 0

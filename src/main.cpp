@@ -7,13 +7,16 @@
 
 #include "driver/job_driver.h"
 #include "platform/posix_host.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
+  korvelt::OpenClosedStandardStreams();
   korvelt::InstallOutOfMemoryReport();
   // A closed screen must not end the job, and a file-size limit must show as
   // a failed write, which the job reports, rather than end it unseen.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  korvelt::InstallInterruptHandlers();
   korvelt::PosixFileSystem files;
   korvelt::PosixConsole console;
   const char* texinput = std::getenv("TEXINPUT");
@@ -21,7 +24,10 @@ int main(int argc, char** argv) {
   try {
     korvelt::Host host{files, console, korvelt::ProgramPathOfProcess(argc > 0 ? argv[0] : nullptr),
                        texinput != nullptr ? std::optional<std::string>(texinput) : std::nullopt};
-    return korvelt::RunKorvelt(host, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const int exit_code = korvelt::RunKorvelt(host, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    // Also a signal that came too late to stop the job ends the process by it.
+    if (const int signal_number = korvelt::PendingInterrupt()) korvelt::EndBySignal(signal_number);
+    return exit_code;
   } catch (const std::bad_alloc&) {
     std::terminate();
   }

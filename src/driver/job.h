@@ -52,6 +52,7 @@ struct Job {
   std::string HostExt;         // the source's extension, as on disk
   std::string OutputHostName;  // the translation in the current directory
   std::string LogHostName;     // the log in the current directory
+  std::optional<FileIdentity> CreatedOutput;  // the translation this run created, while it has its name
 
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job
   LineReader SourceFile;

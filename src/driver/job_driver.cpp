@@ -1,6 +1,7 @@
 #include "driver/job_driver.h"
 
 #include <new>
+#include <optional>
 
 #include "driver/completion.h"
 #include "driver/fatal.h"
@@ -76,6 +77,7 @@ void OpenFiles(Job& job) {
   }
   job.SourceFile.Open(job.Files.OpenRead(job.SourceHostPath));
   job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+  job.CreatedOutput = job.Files.Identity(job.OutputHostName);
   job.LogFile.Open(job.Files.Create(job.LogHostName));
 
   job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
@@ -102,19 +104,43 @@ void OpenFiles(Job& job) {
   CompleteJob(job, 0);
 }
 
+/// After a signal that ends the run: the translation goes while it still has
+/// the name this run gave it (a half file is of no use, and after the
+/// renaming there is nothing half left), and the log keeps what the screen
+/// showed. Nothing that this run did not create is touched.
+void ClearUpInterruptedJob(Job& job) {
+  try {
+    job.LogFile.Close();
+  } catch (const RunFault&) {
+    // The run ends by the signal all the same; a full disk cannot be reported.
+  }
+  try {
+    if (job.CreatedOutput && job.Files.Identity(job.OutputHostName) == job.CreatedOutput) {
+      job.Files.Remove(job.OutputHostName);
+    }
+  } catch (const RunFault&) {
+    // Left behind, as a kill would leave it.
+  }
+}
+
 }  // namespace
 
 int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
   int exit_code = kFaultExitCode;
+  std::optional<Job> job;
   try {
-    Job job(host, parameters);
-    RunJob(job);
-  } catch (const RunEnded& end) {
-    exit_code = end.ExitCode;
-  } catch (const RunFault& fault) {
-    ReportFault(host.Screen, fault.Code);
-  } catch (const std::bad_alloc&) {
-    ReportFault(host.Screen, kFaultOutOfMemory);
+    try {
+      RunJob(job.emplace(host, parameters));
+    } catch (const RunEnded& end) {
+      exit_code = end.ExitCode;
+    } catch (const RunFault& fault) {
+      ReportFault(host.Screen, fault.Code);
+    } catch (const std::bad_alloc&) {
+      ReportFault(host.Screen, kFaultOutOfMemory);
+    }
+  } catch (const RunInterrupted& interrupt) {
+    if (job) ClearUpInterruptedJob(*job);
+    exit_code = 128 + interrupt.Signal;
   }
   host.Screen.Flush();
   return exit_code;

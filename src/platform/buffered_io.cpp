@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/signals.h"
+
 namespace korvelt {
 namespace {
 
@@ -33,6 +35,9 @@ void LineReader::Close() {
 
 bool LineReader::Fill() {
   if (ended_ || stream_ == nullptr) return false;
+  // Once a block: often enough to end a run soon after a signal, rare
+  // enough to cost nothing.
+  ThrowIfInterrupted();
   position_ = 0;
   buffer_offset_ += filled_;
   length_ = filled_ = stream_->Read(buffer_.data(), buffer_.size());

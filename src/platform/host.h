@@ -35,6 +35,12 @@ struct RunEnded {
   std::uint8_t ExitCode = 0;
 };
 
+/// Thrown where the job notices that a signal asked the run to end; the
+/// entry point clears up and the process ends by that signal.
+struct RunInterrupted {
+  int Signal = 0;
+};
+
 /// A file opened for reading. Read failures throw RunFault.
 class InputStream {
  public:

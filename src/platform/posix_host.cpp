@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,13 +12,13 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace korvelt {
 
@@ -256,33 +255,21 @@ std::string PosixFileSystem::ResolvedPath(const std::string& path) {
 
 namespace {
 
-// The terminal's own mode, put back when a wait for keys ends or a signal
-// ends the process during one.
-struct termios g_saved_mode {};
-volatile std::sig_atomic_t g_raw_active = 0;
-
-void RestoreTerminalOnSignal(int signal_number) {
-  if (g_raw_active != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
 /// Puts the terminal into non-canonical, no-echo mode for its lifetime.
 class RawTerminal {
  public:
   RawTerminal() {
-    if (::tcgetattr(STDIN_FILENO, &g_saved_mode) != 0) return;
-    struct termios raw = g_saved_mode;
+    struct termios own {};
+    if (::tcgetattr(STDIN_FILENO, &own) != 0) return;
+    struct termios raw = own;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    g_raw_active = 1;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, RestoreTerminalOnSignal);
-    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    EnterKeyMode(own, raw);
+    active_ = true;
   }
   ~RawTerminal() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
-    g_raw_active = 0;
+    if (active_) LeaveKeyMode();
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
@@ -291,15 +278,13 @@ class RawTerminal {
   bool active_ = false;
 };
 
-bool KeyWaiting(int timeout_ms) {
-  struct pollfd fd {STDIN_FILENO, POLLIN, 0};
-  return ::poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN) != 0;
-}
+bool KeyWaiting(int timeout_ms) { return WaitForInput(STDIN_FILENO, timeout_ms); }
 
 /// Reads one byte; nothing at the end of the input.
 std::optional<char> ReadByte() {
   char c = 0;
   for (;;) {
+    WaitForInput(STDIN_FILENO, -1);
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;
@@ -439,6 +424,18 @@ void PosixConsole::DiscardKeys() {
   RawTerminal raw;
   while (KeyWaiting(0)) {
     if (!ReadByte()) break;
+  }
+}
+
+void OpenClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open by now, so open normally returns this one.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
   }
 }
 

@@ -57,6 +57,11 @@ class PosixConsole final : public Console {
 /// handling end with the heap-overflow report and exit code 222.
 void InstallOutOfMemoryReport();
 
+/// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+/// closed, so that no file the job opens takes the place of the keyboard or
+/// the screen. Called before anything else opens a file.
+void OpenClosedStandardStreams();
+
 /// The process's own host: its file system, console, program path and TEXINPUT.
 std::string ProgramPathOfProcess(const char* argv0);
 

@@ -5,7 +5,10 @@ sources that are no regular files, a second run on the same source, and a
 run that runs out of memory. In every case the source's data must survive,
 and nothing must block or die by a signal.
 
-Usage: host_files_test.py KORVELT
+Usage: host_files_test.py KORVELT [--sanitized]
+With --sanitized (a build with AddressSanitizer, which reserves more address
+space than any tight limit allows) the memory-limit case is left out, and
+the run says so.
 """
 import fcntl
 import os
@@ -165,8 +168,12 @@ CASES = [link_in_another_folder, link_in_the_current_folder, hard_link_in_the_wa
 
 def main():
     korvelt = os.path.abspath(sys.argv[1])
+    cases = CASES
+    if "--sanitized" in sys.argv[2:]:
+        cases = [case for case in CASES if case is not out_of_memory]
+        print("out_of_memory: left out in a sanitizer build, which cannot start under a memory limit")
     failures = 0
-    for case in CASES:
+    for case in cases:
         with tempfile.TemporaryDirectory() as root:
             root = os.path.realpath(root)
             try:

@@ -9,7 +9,9 @@ that putting back a default mode instead of the terminal's own shows up.
 Before each key the script waits until the question is on the screen and the
 terminal has been put into non-canonical, no-echo mode, then types. After
 every run the terminal's mode must equal the one before it, and no typed key
-may be left unread. Silent on success; on a failure it names the run, says
+may be left unread. For Ctrl-Z a small job-control shell starts korvelt in a
+process group of its own, in the foreground, as a login shell would: a stop
+in an orphaned process group would be ignored. Silent on success; on a failure it names the run, says
 what went wrong, shows the screen so far and exits non-zero.
 """
 import fcntl
@@ -47,6 +49,38 @@ FAULT_END = "■\n"
 # list of open environments with its key wait, then the question after errors.
 # (Text must follow: a song closed by the very last characters lists nothing.)
 OPEN_ENV_SONG = b"!!\n<\n!!\nText\n"
+OPEN_ENV_REPORT = "!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:\n"
+
+# Starts korvelt (argv[1]) as a job in the foreground of the terminal on its
+# standard input, writes its process id to descriptor argv[2], waits through
+# stops and ends as korvelt ended.
+JOB_CONTROL_SHELL = r"""
+import os, signal, sys
+korvelt, pid_fd = sys.argv[1], int(sys.argv[2])
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.close(pid_fd)
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(korvelt, [korvelt, "song"])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass  # the child has done it and run on
+os.tcsetpgrp(0, pid)
+os.write(pid_fd, b"%d" % pid)
+os.close(pid_fd)
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if not os.WIFSTOPPED(status):
+        break
+if os.WIFSIGNALED(status):
+    signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+    os.kill(os.getpid(), os.WTERMSIG(status))
+os._exit(os.WEXITSTATUS(status))
+"""
 
 
 class Failure(Exception):
@@ -78,7 +112,7 @@ def mode_difference(before, after):
 class Run:
     """One run of korvelt on its own pseudo-terminal in its own directory."""
 
-    def __init__(self, korvelt, name, files, cwd="", env=None):
+    def __init__(self, korvelt, name, files, cwd="", env=None, job_control=False):
         self.name = name
         self.output = b""
         self.seen = 0  # screen position up to which texts have been matched
@@ -106,9 +140,19 @@ class Run:
 
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
         environment.update({k: v.replace("@dir@", self.root) for k, v in (env or {}).items()})
-        self.proc = subprocess.Popen([korvelt, "song"], cwd=self.cwd, env=environment,
+        command, pass_fds, pid_pipe = [korvelt, "song"], (), None
+        if job_control:
+            pid_pipe = os.pipe()
+            command = [sys.executable, "-c", JOB_CONTROL_SHELL, korvelt, str(pid_pipe[1])]
+            pass_fds = (pid_pipe[1],)
+        self.proc = subprocess.Popen(command, cwd=self.cwd, env=environment,
                                      stdin=self.slave, stdout=self.slave, stderr=self.slave,
-                                     start_new_session=True, preexec_fn=take_terminal)
+                                     start_new_session=True, preexec_fn=take_terminal, pass_fds=pass_fds)
+        self.pid = self.proc.pid  # korvelt's own
+        if pid_pipe:
+            os.close(pid_pipe[1])
+            with os.fdopen(pid_pipe[0], "rb") as reader:
+                self.pid = int(reader.read())
         self.deadline = time.monotonic() + RUN_TIMEOUT
 
     # --- the screen -----------------------------------------------------
@@ -160,6 +204,19 @@ class Run:
                           f"while {what!r} waited for a key")
             self.pump(0.005)
         self.pump(SETTLE)
+
+    def wait_stopped(self, what):
+        """Waits until korvelt is stopped by a job-control signal."""
+        end = min(time.monotonic() + PROMPT_TIMEOUT, self.deadline)
+        while True:
+            with open(f"/proc/{self.pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return
+            if self.proc.poll() is not None:
+                self.fail(f"the program ended (exit {self.proc.returncode}) instead of stopping at {what!r}")
+            if time.monotonic() > end:
+                self.fail(f"the program did not stop at {what!r}")
+            self.pump(0.01)
 
     # --- typing ---------------------------------------------------------
 
@@ -345,6 +402,7 @@ def fault_report_wait(korvelt):
 
 
 def signal_during_key_wait(korvelt, name, send, signal_number):
+    """The run ends by the signal; the half translation goes, the log keeps the report shown."""
     run = Run(korvelt, name + " during a key wait", {"song.tex": OPEN_ENV_SONG})
     try:
         run.answer(NESTING_QUESTION, b"j", NESTING_YES)
@@ -353,6 +411,36 @@ def signal_during_key_wait(korvelt, name, send, signal_number):
         send(run)
         code = run.finish()
         expect(run, code == -signal_number, f"exit status {code}, expected death by {name}")
+        expect(run, run.file("song.tex") == OPEN_ENV_SONG and run.file("song.teo") is None,
+               "the source should be intact under its name")
+        expect(run, run.file("song.tem") is None, "the translation should be removed")
+        log = (run.file("song.log") or b"").decode("cp437")
+        expect(run, OPEN_ENV_REPORT in run.screen and OPEN_ENV_REPORT in log,
+               "the report shown should be in the log")
+    finally:
+        run.close()
+
+
+def stop_and_continue_at_question(korvelt, name, stop, mode_restored):
+    """A stop at an error question, then the shell sets its own mode and
+    continues the job: a digit is the answer again, unseen, without Enter.
+    A Ctrl-Z gives the terminal its own mode back while the run is stopped."""
+    source = b"!!\nxxxc xxxc\n!!\nText\n"
+    run = Run(korvelt, name + " at an error question", {"song.tex": source}, job_control=True)
+    try:
+        run.wait_for(QUESTION)
+        run.wait_for_key_wait(QUESTION)
+        stop(run)
+        run.wait_stopped(QUESTION)
+        mode = termios.tcgetattr(run.slave)
+        expect(run, mode == run.before or not mode_restored,
+               "while stopped the terminal should have its own mode: " + mode_difference(run.before, mode))
+        termios.tcsetattr(run.slave, termios.TCSANOW, run.before)
+        os.kill(run.pid, signal.SIGCONT)
+        run.reply(QUESTION, b"4", SKIP_LINE)
+        run.answer(RENAME_QUESTION, b"n", "Dateien *nicht* umbenannt.")
+        check_exit(run, 2)
+        not_renamed(run, source)
     finally:
         run.close()
 
@@ -368,6 +456,10 @@ def main():
         lambda k: signal_during_key_wait(k, "SIGTERM", lambda r: r.proc.send_signal(signal.SIGTERM),
                                          signal.SIGTERM),
         lambda k: signal_during_key_wait(k, "Ctrl-C", lambda r: r.type(b"\x03"), signal.SIGINT),
+        lambda k: signal_during_key_wait(k, "SIGHUP", lambda r: r.proc.send_signal(signal.SIGHUP),
+                                         signal.SIGHUP),
+        lambda k: stop_and_continue_at_question(k, "Ctrl-Z", lambda r: r.type(b"\x1a"), True),
+        lambda k: stop_and_continue_at_question(k, "SIGSTOP", lambda r: os.kill(r.pid, signal.SIGSTOP), False),
     ]
     for check in checks:
         try:

@@ -3,7 +3,8 @@
 Most of what is made here translates without a message; the rest draws
 messages on purpose or by chance, and the TeX test skips it. A few kinds
 of source that the translator has been seen to turn into faulty TeX are
-made on purpose every so often (see FAULTY_LIST_ENDS and FAULTY_ENDINGS).
+made on purpose every so often (see FAULTY_LIST_ENDS, FAULTY_ENDINGS,
+UNFINISHED_PREFIXES and the places where Score.faults is read).
 """
 import random
 
@@ -27,16 +28,18 @@ TEXT = ["Die erste Zeile des Liedes:", "\\medskip", "Dann noch einmal, etwas lau
 FAULTY_LIST_ENDS = ["k", "i", "o", "\\bass", "\\G", "\\meter<3/4>", ";<2pt>", '"\\relax"',
                     "\\stac<c d>"]
 # Endings of a source that leave the last song open in the translation.
-FAULTY_ENDINGS = ["!!\n4 c d!", "!!\n4 c d\n!", "text !!"]
+FAULTY_ENDINGS = ["!!\n4 c d!", "!!\n4 c d\n!", "text !!", "!!\n\n"]
+# Prefixes that wait for a note; the last song ends before one comes, and
+# when its closing marks end the source, the prefix stays open unreported.
+UNFINISHED_PREFIXES = ["^<p>", "_l<ff>", "v", "\\nullnote", "\xae", "\\decresc"]
 
 
 class Score:
     def __init__(self, rng, faults=True):
         self.rng = rng
-        # Also make the kinds of source known to give faulty TeX (KNOWN_FAULTS).
+        # Also make the kinds of source known to give faulty TeX.
         self.faults = faults
         self.unit = None        # score unit in 128ths, once fixed with 0
-        self.pattern = True     # a spacing pattern is in force
         self.noscore = False
 
     def chance(self, p):
@@ -155,10 +158,15 @@ class Score:
             if self.chance(0.5):
                 levels.append("1" if positions == 1 else "1-2")
             out.append("m<" + "/".join(levels) + ">")
-        if self.faults and self.chance(0.04):
-            # Music between the group and its \go.
-            out += self.pick([[self.note()], ["8", "9", "2", self.note(), "q"]])
-        out.append(self.pick(["}", "\\go"]) if not (self.faults and self.chance(0.02)) else "")
+        # Music between the group and its \go; a tremolo note there writes a
+        # group of its own while the list waits.
+        if self.chance(0.04):
+            out.append(self.note())
+        if self.faults and self.chance(0.01):
+            out += ["8", "9", "2", self.note(), "q"]
+        # A group that never gets its \go.
+        if not (self.faults and self.chance(0.02)):
+            out.append(self.pick(["}", "\\go"]))
         return out
 
     # --- environments and prefixes ------------------------------------
@@ -204,9 +212,9 @@ class Score:
         if r < 0.36:
             return [self.chord()]
         if r < 0.43:
-            return self.list_env(self.faults and self.chance(0.01))
+            return self.list_env(self.faults and self.chance(0.02))
         if r < 0.48:
-            return self.group(self.faults and self.chance(0.01))
+            return self.group(self.faults and self.chance(0.02))
         if r < 0.51 and nest:
             return [self.pick(ACCENT_COMMANDS) + "<"] + self.items(depth + 1, 2, False) + [">"]
         if r < 0.54:
@@ -236,11 +244,9 @@ class Score:
             return [self.pick(["i", "\\caesura", "k", "o", "\\klein", "\\normal", "\\strich"])]
         if r < 0.75 and base:
             self.unit = None
-            self.pattern = False
             return [self.pick(["w", "\\width", "w<2pt+1pt>", "\\width<3pt+1.5>"])]
         if r < 0.76 and base:
             self.unit = None
-            self.pattern = True
             return [self.pick(PATTERNS)]
         if r < 0.78 and base:
             return [self.pick(METERS)]
@@ -290,7 +296,6 @@ class Score:
 
     def song(self):
         self.unit = None
-        self.pattern = True
         self.noscore = False
         tokens = []
         if self.chance(0.6):
@@ -298,6 +303,8 @@ class Score:
         if self.chance(0.5):
             tokens += self.score_unit()
         tokens += self.items(0, self.rng.randint(3, 20), True)
+        if self.faults and self.chance(0.03):
+            tokens.append(self.pick(UNFINISHED_PREFIXES))
         return tokens
 
     def lines(self, tokens, width):

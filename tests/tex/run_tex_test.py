@@ -139,6 +139,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--fuzz-corpus", help="also translate the inputs of this corpus")
     args = parser.parse_args()
+    # Sources are shown decoded; a terminal that cannot show a character must not end the run.
+    sys.stdout.reconfigure(errors="backslashreplace")
 
     if shutil.which("tex") is None:
         print("tex: plain TeX is not installed (Debian: texlive-binaries and texlive-base)")

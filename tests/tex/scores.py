@@ -4,7 +4,7 @@ Most of what is made here translates without a message; the rest draws
 messages on purpose or by chance, and the TeX test skips it. A few kinds
 of source that the translator has been seen to turn into faulty TeX are
 made on purpose every so often (see FAULTY_LIST_ENDS, FAULTY_ENDINGS,
-UNFINISHED_PREFIXES and the places where Score.faults is read).
+UNFINISHED_SONG_ENDS and the places where Score.faults is read).
 """
 import random
 
@@ -26,12 +26,14 @@ TEXT = ["Die erste Zeile des Liedes:", "\\medskip", "Dann noch einmal, etwas lau
 # The last element of a list that is not a note: the translator leaves the
 # element's brace open.
 FAULTY_LIST_ENDS = ["k", "i", "o", "\\bass", "\\G", "\\meter<3/4>", ";<2pt>", '"\\relax"',
-                    "\\stac<c d>"]
+                    "\\stac<>"]
 # Endings of a source that leave the last song open in the translation.
 FAULTY_ENDINGS = ["!!\n4 c d!", "!!\n4 c d\n!", "text !!", "!!\n\n"]
-# Prefixes that wait for a note; the last song ends before one comes, and
-# when its closing marks end the source, the prefix stays open unreported.
-UNFINISHED_PREFIXES = ["^<p>", "_l<ff>", "v", "\\nullnote", "\xae", "\\decresc"]
+# Last signs of a song that leave something open: a prefix that waits for
+# a note (unreported when the song's closing marks end the source), and an
+# accent that ends inside a list and owes its \noaccent to a next note.
+UNFINISHED_SONG_ENDS = ["^<p>", "_l<ff>", "v", "\\nullnote", "\xae", "\\decresc",
+                        "[<c \\stac<d>>"]
 
 
 class Score:
@@ -304,7 +306,7 @@ class Score:
             tokens += self.score_unit()
         tokens += self.items(0, self.rng.randint(3, 20), True)
         if self.faults and self.chance(0.03):
-            tokens.append(self.pick(UNFINISHED_PREFIXES))
+            tokens.append(self.pick(UNFINISHED_SONG_ENDS))
         return tokens
 
     def lines(self, tokens, width):

@@ -112,11 +112,13 @@ def context(translation, error):
 
 
 # Translations that the stub must reject, or it proves nothing: a pitch that
-# is no number, too many dots, a group whose pitches and elements disagree, a
-# beam without a group, a chord left open and a song left open.
+# is no number, too many dots, a sharp for another note, a group whose
+# pitches and elements disagree, a beam without a group, a chord left open
+# and a song left open.
 MUST_FAIL = [
     rb"\beginsong \v{1x}\endsong \bye",
     rb"\beginsong \v1\.6\endsong \bye",
+    rb"\beginsong \x1\v2\endsong \bye",
     rb"\beginsong \group{\\{\v1}\\{\v2}}{\\1}\go\endsong \bye",
     rb"\beginsong \ubeam12\go\endsong \bye",
     rb"\beginsong \lchord\v1\v3\endsong \bye",

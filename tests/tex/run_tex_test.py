@@ -62,13 +62,14 @@ def translate(korvelt, source, work):
     return 0, translation if translation.startswith(HEADER) else None
 
 
-def run_tex(translation, work):
+def run_tex(translation, work, strict=False):
     """None when TeX takes the translation without an error, else the error."""
     with open(os.path.join(work, "music.tex"), "wb") as f:
         f.write(translation)
     try:
         run = subprocess.run(["tex", "-interaction=nonstopmode", "-halt-on-error",
-                              "-jobname=check", r"\input " + STUB + r" \input music.tex"],
+                              "-jobname=check",
+                              r"\input " + STUB + (r" \strictchecks" if strict else "") + r" \input music.tex"],
                              cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=60)
     except subprocess.TimeoutExpired:
@@ -86,7 +87,7 @@ def run_tex(translation, work):
     return None
 
 
-def check(korvelt, name, source, translation):
+def check(korvelt, strict, name, source, translation):
     """(name, source, translation, exit code, TeX error or None)."""
     work = tempfile.mkdtemp(prefix="korvelt-tex-")
     try:
@@ -95,7 +96,7 @@ def check(korvelt, name, source, translation):
             code, translation = translate(korvelt, source, work)
             if translation is None:
                 return name, source, None, code, None
-        return name, source, translation, 0, run_tex(translation, work)
+        return name, source, translation, 0, run_tex(translation, work, strict)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -112,14 +113,15 @@ def context(translation, error):
 
 
 # Translations that the stub must reject, or it proves nothing: a pitch that
-# is no number, too many dots, a sharp for another note, a group whose
-# pitches and elements disagree, a beam without a group, a chord left open
-# and a song left open.
+# is no number, too many dots, a sharp for another note, a beam beyond the
+# group's pitches, a list element that closes the group's argument, a beam
+# without a group, a chord left open and a song left open.
 MUST_FAIL = [
     rb"\beginsong \v{1x}\endsong \bye",
     rb"\beginsong \v1\.6\endsong \bye",
     rb"\beginsong \x1\v2\endsong \bye",
-    rb"\beginsong \group{\\{\v1}\\{\v2}}{\\1}\go\endsong \bye",
+    rb"\beginsong \group{\\{\v1}}{\\1}\ubeam12\go\endsong \bye",
+    rb"\beginsong \group{\\{\v1}\\{\klein}{\\1}\go\endsong \bye",
     rb"\beginsong \ubeam12\go\endsong \bye",
     rb"\beginsong \lchord\v1\v3\endsong \bye",
     rb"\beginsong \v1 \bye",
@@ -140,6 +142,8 @@ def main():
     parser.add_argument("--count", type=int, default=400, help="generated scores")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--fuzz-corpus", help="also translate the inputs of this corpus")
+    parser.add_argument("--strict", action="store_true",
+                        help="add the stub's checks of the music's sense (to explore, not to gate)")
     args = parser.parse_args()
     # Sources are shown decoded; a terminal that cannot show a character must not end the run.
     sys.stdout.reconfigure(errors="backslashreplace")
@@ -166,7 +170,7 @@ def main():
 
     workers = max(2, os.cpu_count() or 2)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda job: check(korvelt, *job), jobs))
+        results = list(pool.map(lambda job: check(korvelt, args.strict, *job), jobs))
 
     codes = collections.Counter(code for _n, _s, _t, code, _e in results)
     translated = sum(1 for r in results if r[2] is not None)

@@ -86,6 +86,9 @@ void CloseEnv(Job& job, MusicState& m) {
       m.InChord = false;
       PopEnv(m);
       FinishNoteElement(job, m);
+      // A chord without a note leaves its element marked open; the "}" above
+      // has closed it.
+      m.ListElementOpen = false;
       RecordListPosition(job, m, false);
       SpaceAfterNote(job, m);
       break;

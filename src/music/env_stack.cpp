@@ -86,6 +86,9 @@ void CloseEnv(Job& job, MusicState& m) {
       m.InChord = false;
       PopEnv(m);
       FinishNoteElement(job, m);
+      // A chord without a note leaves its element marked open; the "}" above
+      // has closed it.
+      m.ListElementOpen = false;
       RecordListPosition(job, m, false);
       SpaceAfterNote(job, m);
       break;
@@ -172,7 +175,9 @@ void WriteScreenAndLog(Job& job, std::string_view text) {
 }
 
 void ReportOpenEnvironments(Job& job, MusicState& m) {
-  if (job.EndOfSource) EndSong(job);
+  // A song that the source ended is closed here; one closed by "!!" or "!",
+  // even as the last characters of the source, was closed already.
+  if (job.MusicOpen) EndSong(job);
   if (m.EnvStack[1] == EnvBase) return;
   job.Severity = std::max<std::uint8_t>(job.Severity, 2);
   WriteScreenAndLog(job, "");

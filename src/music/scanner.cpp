@@ -324,19 +324,14 @@ void TranslateMusic(Job& job) {
   job.Screen.Write("<");
   for (;;) {
     if (!job.MusicOpen) break;
-    if (job.EndOfSource) {
-      job.MusicOpen = false;
-      break;
-    }
+    // The song is still open here: the report closes it.
+    if (job.EndOfSource) break;
     char c = NextChar(job);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     m.CurrentChar = c;
     if (c == ' ') continue;  // every other character of most music
     if (c == '!') {
       HandleBang(job, false);
-      // A half "!!" as the last character leaves the song open: it ends as
-      // any source that ends inside music does.
-      if (job.EndOfSource && !job.MusicOpen) return;
       continue;
     }
     Dispatch(job, m, c);

@@ -335,6 +335,23 @@ INSTANTIATE_TEST_SUITE_P(
         // the first note of the next list opens its own element
         TranslationCase{R"({<c k>}{<d>})", R"(\group{\\{\h{-2}}\\{\klein}}{\\{-2}}\go\group{\\{\h{-1}}}{\\{-1}}\go)"}));
 
+// A chord without a note is still a list element of its own, closed at its
+// ">": the next note opens a new element, and the list adds no "}" of its own.
+// The chord counts as a position with the last pitch written before it.
+INSTANTIATE_TEST_SUITE_P(
+    EmptyChordInList, ListsDefinition,
+    ::testing::Values(
+        TranslationCase{R"({<$<> c>})", R"(\group{\\{\lchord\endchord}\\{\h{-2}}}{\\0\\{-2}}\go)"},
+        TranslationCase{R"({<c $<> d>})",
+                        R"(\group{\\{\h{-2}}\\{\lchord\endchord}\\{\h{-1}}}{\\{-2}\\{-2}\\{-1}}\go)"},
+        TranslationCase{R"({<$<>>})", R"(\group{\\{\lchord\endchord}}{\\0}\go)"},
+        // the element was opened before the chord
+        TranslationCase{R"({<k &<> c>})", R"(\group{\\{\klein\rchord\endchord}\\{\h{-2}}}{\\0\\{-2}}\go)"},
+        TranslationCase{R"({<^<> \lchord<>>})", R"(\group{\\{\^n{}{\lchord\endchord}}}{\\0}\go)"},
+        TranslationCase{R"([<8 $<> c>)",
+                        R"(\group{\\{\lchord\endchord}\\{\a{-2}}}{\\0\\{-2}}\def\beamlist{\\{1-2,}}%
+\ubeam12\go)"}));
+
 INSTANTIATE_TEST_SUITE_P(
     ExplicitBeamLists, ListsDefinition,
     ::testing::Values(

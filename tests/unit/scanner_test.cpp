@@ -223,13 +223,29 @@ void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
 
 class ScannerOpenEnvironments : public ::testing::TestWithParam<OpenCase> {};
 
+/// The report's heading and lines, as the log and the screen show them.
+std::string ReportBlock(const OpenCase& c) {
+  std::string block = "\n!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:\n";
+  for (const std::string& line : c.Lines) block += line + "\n";
+  return block;
+}
+
 TEST_P(ScannerOpenEnvironments, ListedOutermostFirst) {
   // A second music environment follows, so the first one does not end the source.
   const auto t = TranslateMusicSource(GetParam().Input + "\n!!\n!!\nd", {"j"});
-  std::string block = "\n!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:\n";
-  for (const std::string& line : GetParam().Lines) block += line + "\n";
+  const std::string block = ReportBlock(GetParam());
   EXPECT_NE(std::string::npos, t.Log.find(block)) << t.Log;
   EXPECT_NE(std::string::npos, t.Screen.find("\n" + Repeated(' ', 43) + "<Taste, bitte.>\n")) << t.Screen;
+  EXPECT_EQ(2, t.ExitCode);
+}
+
+// The closing "!!" of the last song, as the last characters of the source,
+// gives the same report as with text after it.
+TEST_P(ScannerOpenEnvironments, ListedAtEndOfSource) {
+  const auto t = TranslateMusicSource(GetParam().Input, {"j"});
+  const std::string block = ReportBlock(GetParam());
+  EXPECT_NE(std::string::npos, t.Log.find(block)) << t.Log;
+  EXPECT_NE(std::string::npos, t.Screen.find(block + Repeated(' ', 43) + "<Taste, bitte.>\n")) << t.Screen;
   EXPECT_EQ(2, t.ExitCode);
 }
 
@@ -256,7 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Eine nicht wieder geschlossene \\group, die also auch kein go bekommen hat."}},
         OpenCase{"Beam", "]<", {"Eine nicht wieder geschlossene \\?beam-Kiste."}},
         OpenCase{"PrefixWithoutNote", "\xE6",
-                 {"(eine interne Umgebung ->) Pr\x84" "fix-Befehl am Ende nicht mehr von Note gefolgt!"}}),
+                 {"(eine interne Umgebung ->) Pr\x84" "fix-Befehl am Ende nicht mehr von Note gefolgt!"}},
+        OpenCase{"FixedAccentWithoutNote", "c ^<p>",
+                 {"(eine interne Umgebung ->) Pr\x84" "fix-Befehl am Ende nicht mehr von Note gefolgt!"}},
+        OpenCase{"NullNoteBeforeBeamBox", "v [<c d>",
+                 {"(eine interne Umgebung ->) Pr\x84" "fix-Befehl am Ende nicht mehr von Note gefolgt!"}},
+        // the ">" in quoted TeX closes nothing
+        OpenCase{"SimpleClosedInQuotedTeX", "<c \"x>\"",
+                 {"Eine einfach Umgebung zur Unterdr\x81" "ckung von Expansionen. ( < > )"}},
+        // the list's ">" closes the \cresc waiting for its note, not the list
+        OpenCase{"BeamBoxEndingWithCresc", "[<e \\cresc>", {"Eine nicht wieder geschlossene \\?beam-Kiste."}}),
     [](const ::testing::TestParamInfo<OpenCase>& param) { return std::string(param.param.Name); });
 
 TEST(ScannerUnknownCharacters, ReportedAgainInNextEnvironment) {

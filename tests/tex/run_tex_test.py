@@ -143,7 +143,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--fuzz-corpus", help="also translate the inputs of this corpus")
     parser.add_argument("--strict", action="store_true",
-                        help="add the stub's checks of the music's sense (to explore, not to gate)")
+                        help="add the stub's checks of the music's sense, and generate the kinds of score "
+                             "known to fail them (to explore, not to gate)")
     args = parser.parse_args()
     # Sources are shown decoded; a terminal that cannot show a character must not end the run.
     sys.stdout.reconfigure(errors="backslashreplace")
@@ -159,7 +160,7 @@ def main():
     with open(os.path.join(ROOT, "examples", "song.tex"), "rb") as f:
         jobs.append(("example examples/song.tex", f.read(), None))
     jobs += [(name, None, data) for name, data in golden_translations()]
-    for i, source in enumerate(scores.generate(args.seed, args.count)):
+    for i, source in enumerate(scores.generate(args.seed, args.count, gaps=args.strict)):
         jobs.append((f"generated score {i} (seed {args.seed})", source, None))
     if args.fuzz_corpus:
         for name in sorted(os.listdir(args.fuzz_corpus)):

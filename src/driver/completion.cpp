@@ -49,24 +49,27 @@ void OfferRenamingBack(Job& job) {
 }
 
 /// The source becomes its backup and the translation takes the source's
-/// name. The translation is on the disk before it takes the name, and it
-/// replaces an old file in one step: a crash leaves the old or the new
-/// file, never neither.
+/// name. The backup is first made a second name of the source, so that the
+/// source's own name keeps it until the translation, already on the disk,
+/// takes that name (or replaces an old translation) in one step: a crash
+/// leaves the old or the new file under the name, never neither.
 void PutFilesInPlace(Job& job) {
   FileSystem& files = job.Files;
   const std::string backup = job.SourceHostDir + job.HostNameWith(".TEO");
   const std::string target = job.HostNameWith(".TEX");
-  files.Sync(job.OutputHostName);
-  files.Rename(job.SourceHostPath, backup);
-  if (files.Kind(target) != EntryKind::kDirectory && files.EntryIdentity(target)) {
-    // Whatever still holds the source's data is never replaced.
+  const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
+  const bool linked = files.Link(job.SourceHostPath, backup);
+  if (!linked) files.Rename(job.SourceHostPath, backup);
+  if (!target_is_source && files.Kind(target) != EntryKind::kDirectory && files.EntryIdentity(target)) {
+    // Whatever else holds the source's data is never replaced.
     if (files.EntryIdentity(target) == files.Identity(backup)) throw RunFault{kFaultAccessDenied};
     WriteNaming(job.Screen, "        (Alte Datei ", job.SourceName, ".TEX wird überschrieben.)\n"_cp);
   }
   files.Replace(job.OutputHostName, target);
-  files.Sync(job.SourceHostDir);
+  if (linked && !target_is_source) files.Remove(job.SourceHostPath);
+  files.SyncDirectory(job.SourceHostDir);
   const std::string current = files.CurrentDirectory() + "/";
-  if (current != job.SourceHostDir) files.Sync(current);
+  if (current != job.SourceHostDir) files.SyncDirectory(current);
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ void CompleteJob(Job& job, std::uint8_t reason) {
   job.SourceFile.Close();
   job.OutputFile.NewLine();
   job.OutputFile.Write("              \\bye\n");
-  job.OutputFile.Close();
+  job.OutputFile.CloseDurably();
   job.LogFile.NewLine();
   job.LogFile.Write(")\n");
   job.LogFile.Close();

@@ -196,9 +196,13 @@ FoundSource FindSource(Job& job) {
     StopRun(screen, 5);
   }
   // A source reached through a link is the file the link leads to: that
-  // file becomes the backup, and no name of it is ever replaced.
+  // file becomes the backup, and no name of it is ever replaced. Other
+  // paths are shown as they were written.
   FoundSource source;
-  source.HostPath = job.Files.ResolvedPath(*found);
+  source.HostPath = AbsolutePath(job.Files, *found);
+  if (job.Files.EntryIdentity(source.HostPath) != job.Files.Identity(source.HostPath)) {
+    source.HostPath = job.Files.ResolvedPath(source.HostPath);
+  }
   source.Path = UpperAscii(source.HostPath);
   WriteNaming(screen, "....Datei gefunden als: ", source.Path, " .\n");
 

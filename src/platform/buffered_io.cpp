@@ -116,6 +116,13 @@ void TextWriter::Flush() {
   if (stream_ != nullptr) stream_->Write(buffer_.get(), count);
 }
 
+void TextWriter::CloseDurably() {
+  if (stream_ == nullptr) return;
+  Flush();
+  stream_->Sync();
+  Close();
+}
+
 void TextWriter::Close() {
   if (stream_ == nullptr) return;
   Flush();

@@ -92,6 +92,8 @@ class TextWriter {
   void Open(std::unique_ptr<OutputStream> stream);
   /// Flushes and closes; failures throw RunFault.
   void Close();
+  /// Close, with the file's data written through to the disk first.
+  void CloseDurably();
 
   KORVELT_ALWAYS_INLINE void Put(char c) {
     if (next_ == end_) {

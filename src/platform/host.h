@@ -55,6 +55,8 @@ class OutputStream {
  public:
   virtual ~OutputStream() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
+  /// Writes what has been written through to the disk.
+  virtual void Sync() = 0;
   virtual void Close() = 0;
 };
 
@@ -96,9 +98,13 @@ class FileSystem {
   /// Renames over an existing target in one step, so that the target name
   /// always holds either the old or the new file.
   virtual void Replace(const std::string& from, const std::string& to) = 0;
+  /// Gives a file a second name; a target that exists already is refused
+  /// (kFaultAccessDenied). False where the file system has no such names.
+  virtual bool Link(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
-  /// Writes a file's data, or a directory's entries, through to the disk.
-  virtual void Sync(const std::string& path) = 0;
+  /// Writes a directory's entries through to the disk, where the directory
+  /// can be opened for it.
+  virtual void SyncDirectory(const std::string& path) = 0;
   /// Takes an exclusive lock on an existing file without waiting; nothing
   /// when another process holds it.
   virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;

@@ -38,6 +38,7 @@ class MemoryOutputStream final : public OutputStream {
     files_.Check(MemoryFileSystem::Operation::kWrite, path_);
     files_.Append(path_, std::string_view(data, size));
   }
+  void Sync() override { files_.Check(MemoryFileSystem::Operation::kSync, path_); }
   void Close() override { files_.Check(MemoryFileSystem::Operation::kCloseWrite, path_); }
 
  private:
@@ -65,6 +66,7 @@ void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
 void MemoryFileSystem::AddDirectory(const std::string& path) {
   std::string absolute = Absolute(path);
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  files_.erase(absolute);  // a directory takes the place of a file of its name
   while (!absolute.empty() && directories_.insert(absolute).second && absolute != "/") {
     absolute = NormalizePath(absolute + "/..");
   }
@@ -156,10 +158,20 @@ void MemoryFileSystem::Remove(const std::string& path) {
   if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound};
 }
 
-void MemoryFileSystem::Sync(const std::string& path) {
+bool MemoryFileSystem::Link(const std::string& from, const std::string& to) {
+  const std::string source = Absolute(from);
+  const std::string target = Absolute(to);
+  Check(Operation::kLink, source);
+  const auto it = files_.find(source);
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
+  if (Kind(target) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
+  files_[target] = it->second;
+  return true;
+}
+
+void MemoryFileSystem::SyncDirectory(const std::string& path) {
   const std::string absolute = Absolute(path.empty() ? "." : path);
   Check(Operation::kSync, absolute);
-  if (Kind(absolute) == EntryKind::kNone) throw RunFault{kFaultFileNotFound};
 }
 
 std::unique_ptr<FileLock> MemoryFileSystem::TryLock(const std::string& path) {

@@ -18,7 +18,7 @@ class MemoryFileSystem final : public FileSystem {
  public:
   /// The operations that a test can make fail.
   enum class Operation {
-    kOpenRead, kRead, kCloseRead, kCreate, kWrite, kCloseWrite, kRename, kReplace, kRemove, kSync, kList
+    kOpenRead, kRead, kCloseRead, kCreate, kWrite, kCloseWrite, kRename, kReplace, kLink, kRemove, kSync, kList
   };
 
   explicit MemoryFileSystem(std::string current_directory = "/work");
@@ -50,7 +50,9 @@ class MemoryFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
-  void Sync(const std::string& path) override;
+  /// A copy under the second name: these files have no identity but their path.
+  bool Link(const std::string& from, const std::string& to) override;
+  void SyncDirectory(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string CurrentDirectory() override { return current_directory_; }
   std::string ResolvedPath(const std::string& path) override { return Absolute(path); }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -81,6 +82,9 @@ class PosixOutputStream final : public OutputStream {
   PosixOutputStream(const PosixOutputStream&) = delete;
   PosixOutputStream& operator=(const PosixOutputStream&) = delete;
 
+  void Sync() override {
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) Fail(kFaultDiskFull);
+  }
   void Write(const char* data, std::size_t size) override {
     while (size > 0) {
       const ssize_t n = ::write(fd_, data, size);
@@ -117,9 +121,12 @@ std::unique_ptr<InputStream> PosixFileSystem::OpenRead(const std::string& path) 
 }
 
 std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A FIFO in the way must not block the run: without a reader it fails.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) Fail(kFaultAccessDenied);
-  return std::make_unique<PosixOutputStream>(fd);
+  auto stream = std::make_unique<PosixOutputStream>(fd);
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+  return stream;
 }
 
 EntryKind PosixFileSystem::Kind(const std::string& path) {
@@ -154,7 +161,10 @@ std::optional<std::vector<std::string>> PosixFileSystem::List(const std::string&
   if (dir == nullptr) {
     // A folder that is missing or may not be read just has no names to
     // offer; running out of memory or handles is a fault of its own.
-    if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR || errno == ELOOP ||
+        errno == ENAMETOOLONG) {
+      return std::nullopt;
+    }
     Fail(kFaultPathNotFound);
   }
   std::vector<std::string> names;
@@ -197,9 +207,17 @@ void PosixFileSystem::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied);
 }
 
-void PosixFileSystem::Sync(const std::string& path) {
-  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail(kFaultAccessDenied);
+bool PosixFileSystem::Link(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK || errno == ENOSYS) return false;
+  Fail(kFaultAccessDenied);
+}
+
+void PosixFileSystem::SyncDirectory(const std::string& path) {
+  // A folder that may not be read cannot be opened to be synced; its entries
+  // reach the disk in the file system's own time.
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
   // Some file systems cannot sync a directory; that is no fault of the job.
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
   const int error = errno;
@@ -323,6 +341,17 @@ void WriteAll(std::string_view text) {
 }
 
 [[noreturn]] void ReportOutOfMemory() {
+  // Any other exception that reaches here is a fault of the program itself,
+  // which must show as the crash it is.
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+    } catch (...) {
+      std::abort();
+    }
+  }
+  RestoreTerminalMode();
   if (g_console != nullptr) g_console->Flush();
   // The report as ReportFault shows it, in UTF-8 or code page 437 bytes.
   WriteAll(g_console_utf8 ? "\n!!! Programmabbruch: Heap-\xC3\x9C" "berlauf !!! "
@@ -339,8 +368,8 @@ void WriteAll(std::string_view text) {
 }  // namespace
 
 void InstallOutOfMemoryReport() {
-  // Nothing but a failed allocation, when even the exception for it cannot
-  // be made, ends this program through std::terminate.
+  // A failed allocation reaches std::terminate when even the exception for
+  // it cannot be made, or before the job's own handling is in place.
   std::set_terminate(ReportOutOfMemory);
 }
 
@@ -374,7 +403,8 @@ void PosixConsole::WriteHostText(std::string_view text) {
 
 void PosixConsole::Flush() {
   std::size_t done = 0;
-  while (done < pending_.size()) {
+  // A signal that ends the run must not wait for a screen that is not read.
+  while (done < pending_.size() && PendingInterrupt() == 0) {
     const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a closed screen does not stop the job

@@ -20,8 +20,9 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> List(const std::string& directory) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
-  void Sync(const std::string& path) override;
+  void SyncDirectory(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string CurrentDirectory() override;
   std::string ResolvedPath(const std::string& path) override;

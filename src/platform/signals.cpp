@@ -156,6 +156,8 @@ void EnterKeyMode(const struct termios& own_mode, const struct termios& key_mode
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
 }
 
+void RestoreTerminalMode() { RestoreOwnMode(); }
+
 void LeaveKeyMode() {
   SignalsHeld held;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_own_mode);

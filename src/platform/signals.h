@@ -34,4 +34,8 @@ bool WaitForInput(int fd, int timeout_ms);
 void EnterKeyMode(const struct termios& own_mode, const struct termios& key_mode);
 void LeaveKeyMode();
 
+/// Puts the terminal's own mode back if keys are being read, for a fault
+/// that ends the run from within a key wait. Async-signal-safe.
+void RestoreTerminalMode();
+
 }  // namespace korvelt

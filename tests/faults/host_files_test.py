@@ -3,7 +3,7 @@
 sources reached through links, a hard link in the way of the translation,
 sources that are no regular files, a second run on the same source, and a
 run that runs out of memory. In every case the source's data must survive,
-and nothing must block or die by a signal.
+nothing must block, and only a signal sent to it may end a run.
 
 Usage: host_files_test.py KORVELT [--sanitized]
 With --sanitized (a build with AddressSanitizer, which reserves more address
@@ -13,10 +13,13 @@ the run says so.
 import fcntl
 import os
 import resource
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 SOURCE = b"Text\n!!\n4 c d e f *\n!!\nmore text\n"
 ENV = {"LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
@@ -98,6 +101,15 @@ def fifo_as_source(korvelt, root):
     yield sorted(os.listdir(root)) == ["song.tex"], f"files made: {os.listdir(root)}"
 
 
+def fifo_in_place_of_the_translation(korvelt, root):
+    """A FIFO named like the translation fails the run instead of blocking it."""
+    write(f"{root}/song.tex", SOURCE)
+    os.mkfifo(f"{root}/song.tem")
+    r = run(korvelt, ["song"], root, timeout=10)
+    yield r.returncode == 222, f"exit {r.returncode}, expected 222"
+    yield read(f"{root}/song.tex") == SOURCE, "the source changed"
+
+
 def device_as_source(korvelt, root):
     os.symlink("/dev/zero", f"{root}/song.tex")
     r = run(korvelt, ["song"], root, timeout=10)
@@ -162,8 +174,84 @@ def out_of_memory(korvelt, root):
     yield seen_fault, "no limit made the program run out of memory"
 
 
+def as_ordinary_user(korvelt, root, paths):
+    """The program and what makes its run obey file modes: root reads and
+    writes anything, so root hands the paths to the user nobody and runs a
+    copy of the program (its own folder may be closed to others) as nobody."""
+    if os.geteuid() != 0:
+        return korvelt, None
+    os.chmod(root, 0o755)
+    for path in paths:
+        os.chown(path, 65534, 65534)
+    copy = os.path.join(root, "korvelt")
+    shutil.copy(korvelt, copy)
+    os.chmod(copy, 0o755)
+    return copy, lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))
+
+
+def folder_that_cannot_be_listed(korvelt, root):
+    """Mode 0333 (write and search, no read): the source is still found by its
+    name, and the folder's sync after the renaming is no fault."""
+    work = f"{root}/work"
+    write(f"{work}/song.tex", SOURCE)
+    program, as_user = as_ordinary_user(korvelt, root, [work, f"{work}/song.tex"])
+    os.chmod(work, 0o333)
+    try:
+        r = run(program, ["song"], work, preexec_fn=as_user)
+    finally:
+        os.chmod(work, 0o755)
+    yield r.returncode == 0, f"exit {r.returncode}: {r.stdout[-300:]!r}"
+    yield read(f"{work}/song.teo") == SOURCE, "the source is not kept as song.teo"
+    yield is_translation(f"{work}/song.tex"), "no translation"
+
+
+def old_translation_that_may_only_be_written(korvelt, root):
+    """An old song.tem of mode 0200 is overwritten as before; putting the new
+    one on the disk needs no second opening of it."""
+    write(f"{root}/song.tex", SOURCE)
+    write(f"{root}/song.tem", b"old\n")
+    os.chmod(f"{root}/song.tem", 0o200)
+    program, as_user = as_ordinary_user(korvelt, root, [root, f"{root}/song.tex", f"{root}/song.tem"])
+    r = run(program, ["song"], root, preexec_fn=as_user)
+    yield r.returncode == 0, f"exit {r.returncode}: {r.stdout[-200:]!r}"
+    yield read(f"{root}/song.teo") == SOURCE, "the source is not kept as song.teo"
+
+
+def texinput_entry_that_cannot_be_resolved(korvelt, root):
+    """A link loop on the search path names no folder; the next entry is searched."""
+    os.symlink("loop", f"{root}/loop")
+    write(f"{root}/good/song.tex", SOURCE)
+    os.makedirs(f"{root}/work")
+    r = subprocess.run([korvelt, "song"], cwd=f"{root}/work", stdin=subprocess.DEVNULL, capture_output=True,
+                       env=dict(ENV, TEXINPUT=f"{root}/loop:{root}/good"), timeout=20)
+    yield r.returncode == 0, f"exit {r.returncode}: {r.stdout[-200:]!r}"
+
+
+def signal_while_the_screen_is_not_read(korvelt, root):
+    """SIGTERM ends a run whose screen output waits for a reader that never reads."""
+    write(f"{root}/song.tex", b"Text\n!!\n" + b"4 c d e f * 8 g a h c *\n" * 300000 + b"!!\n")
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen([korvelt, "song"], cwd=root, stdin=subprocess.DEVNULL, stdout=write_end,
+                            stderr=subprocess.DEVNULL, env=ENV)
+    os.close(write_end)
+    try:
+        time.sleep(1.5)  # the pipe is full long before the run ends
+        proc.send_signal(signal.SIGTERM)
+        code = proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        code = None
+    finally:
+        os.close(read_end)
+    yield code == -signal.SIGTERM, f"status {code}, expected death by SIGTERM"
+    yield not os.path.exists(f"{root}/song.tem"), "the half translation was left"
+
+
 CASES = [link_in_another_folder, link_in_the_current_folder, hard_link_in_the_way, fifo_as_source,
-         device_as_source, second_run_on_the_same_source, two_runs_at_once, out_of_memory]
+         fifo_in_place_of_the_translation, device_as_source, second_run_on_the_same_source, two_runs_at_once,
+         folder_that_cannot_be_listed, old_translation_that_may_only_be_written,
+         texinput_entry_that_cannot_be_resolved, signal_while_the_screen_is_not_read, out_of_memory]
 
 
 def main():

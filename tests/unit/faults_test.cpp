@@ -46,6 +46,7 @@ const char* OperationName(Operation op) {
     case Operation::kCloseWrite: return "close after writing";
     case Operation::kRename: return "rename";
     case Operation::kReplace: return "replace";
+    case Operation::kLink: return "link";
     case Operation::kRemove: return "remove";
     case Operation::kSync: return "sync";
     case Operation::kList: return "list";
@@ -265,6 +266,7 @@ std::uint16_t CodeFor(Operation op) {
     case Operation::kCloseWrite: return 101;
     case Operation::kRename:
     case Operation::kReplace:
+    case Operation::kLink:
     case Operation::kRemove: return 5;
     case Operation::kSync: return 101;
     case Operation::kList: return 3;
@@ -303,10 +305,12 @@ TEST_P(FaultEachStep, UndisturbedRunRenamesInTheDefinedOrder) {
 
   // Every operation but reads, writes and directory listings, in order:
   // lookup reads the source once, the job opens it again and creates
-  // translation and log; completion closes all three, deletes the log of a
-  // clean run, puts the translation on the disk, keeps the source as backup,
-  // lets the new translation replace the old one in one step and puts both
-  // directories on the disk, then writes the batch file.
+  // translation and log; completion closes all three, the translation put on
+  // the disk first, deletes the log of a clean run, gives the source its
+  // backup name, lets the new translation take the source's name or replace
+  // the old one in one step, removes the source's old name where it lies
+  // elsewhere and puts both directories on the disk, then writes the batch
+  // file.
   std::vector<Step> milestones;
   for (const Step& step : run.steps) {
     if (step.Op != Operation::kRead && step.Op != Operation::kWrite && step.Op != Operation::kList) {
@@ -317,11 +321,12 @@ TEST_P(FaultEachStep, UndisturbedRunRenamesInTheDefinedOrder) {
   std::vector<Step> expected = {{Operation::kOpenRead, source, 1},       {Operation::kCloseRead, source, 1},
                                 {Operation::kOpenRead, source, 2},       {Operation::kCreate, kOutputPath, 1},
                                 {Operation::kCreate, kLogPath, 1},       {Operation::kCloseRead, source, 2},
-                                {Operation::kCloseWrite, kOutputPath, 1}, {Operation::kCloseWrite, kLogPath, 1}};
+                                {Operation::kSync, kOutputPath, 1},      {Operation::kCloseWrite, kOutputPath, 1},
+                                {Operation::kCloseWrite, kLogPath, 1}};
   if (!s.KeepsLog) expected.push_back({Operation::kRemove, kLogPath, 1});
-  expected.push_back({Operation::kSync, kOutputPath, 1});
-  expected.push_back({Operation::kRename, source, 1});
+  expected.push_back({Operation::kLink, source, 1});
   expected.push_back({Operation::kReplace, kOutputPath, 1});
+  if (!s.SourceHere) expected.push_back({Operation::kRemove, source, 1});
   expected.push_back({Operation::kSync, s.SourceHere ? "/work" : "/texin/sub", 1});
   if (!s.SourceHere) expected.push_back({Operation::kSync, "/work", 1});
   expected.push_back({Operation::kCreate, kBatchPath, 1});
@@ -346,7 +351,9 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
   const std::size_t create_output = reference.IndexOf(Operation::kCreate, kOutputPath);
   const std::size_t create_log = reference.IndexOf(Operation::kCreate, kLogPath);
   const std::size_t remove_log = reference.IndexOf(Operation::kRemove, kLogPath);
-  const std::size_t rename_source = reference.IndexOf(Operation::kRename, s.SourcePath());
+  const std::size_t link_source = reference.IndexOf(Operation::kLink, s.SourcePath());
+  // The source's old name goes only when it lies elsewhere.
+  const std::size_t remove_source = reference.IndexOf(Operation::kRemove, s.SourcePath());
   const std::size_t replace_old = reference.IndexOf(Operation::kReplace, kOutputPath);
   const std::size_t create_batch = reference.IndexOf(Operation::kCreate, kBatchPath);
   ASSERT_LT(replace_old, create_batch);
@@ -384,16 +391,14 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
       if (i > create_output) tree[kOutputPath] = {reference.written[kOutputPath], Expected::kBeginningOf};
       if (i > create_log) tree[kLogPath] = {reference.written[kLogPath], Expected::kBeginningOf};
       if (i > remove_log) tree.erase(kLogPath);
-      if (i > rename_source) {
-        tree.erase(s.SourcePath());
-        tree[s.BackupPath()] = {s.Source};
-      }
-      // Up to the one-step replacement the old translation stays whole; a
-      // failure after it (syncing a directory) finds the new one in place.
+      if (i > link_source) tree[s.BackupPath()] = {s.Source};
+      // Up to the one-step replacement the old translation (or the source,
+      // under the same name) stays whole; after it the new one is in place.
       if (i > replace_old) {
         tree.erase(kOutputPath);
         tree[kOldTranslation] = {translation};
       }
+      if (i > remove_source) tree.erase(s.SourcePath());
     }
     ExpectTree(tree, run.files.Files());
     if (::testing::Test::HasFailure()) return;  // one failing step is enough to read
@@ -487,15 +492,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"log_of_a_clean_run_cannot_be_deleted", kSmallSource,
                   {Operation::kRemove, kLogPath, 1}, 5, 222, "\n",
                   {{kSourcePath, {kSmallSource}}, {kOldTranslation, {"old translation\n"}}}},
-        FaultCase{"source_cannot_be_renamed", kSmallWarningSource,
-                  {Operation::kRename, kSourcePath, 1}, 5, 222, kWarned,
+        FaultCase{"source_cannot_get_its_backup_name", kSmallWarningSource,
+                  {Operation::kLink, kSourcePath, 1}, 5, 222, kWarned,
                   {{kSourcePath, {kSmallWarningSource}}, {kOldTranslation, {"old translation\n"}}}},
         FaultCase{"translation_cannot_be_put_on_the_disk", kSmallSource,
-                  {Operation::kSync, kOutputPath, 1}, 101, 222, "\n",
+                  {Operation::kSync, kOutputPath, 1}, 101, 222, "",
                   {{kSourcePath, {kSmallSource}}, {kOldTranslation, {"old translation\n"}}}},
         FaultCase{"translation_cannot_replace_the_old_one", kSmallWarningSource,
                   {Operation::kReplace, kOutputPath, 1}, 5, 222, kOldTexNotice,
-                  {{kBackupPath, {kSmallWarningSource}}, {kOldTranslation, {"old translation\n"}}}},
+                  {{kSourcePath, {kSmallWarningSource}}, {kBackupPath, {kSmallWarningSource}},
+                   {kOldTranslation, {"old translation\n"}}}},
+        FaultCase{"source_keeps_its_old_name_too", kSmallSource,
+                  {Operation::kRemove, kSourcePath, 1}, 5, 222, kOldTexNotice,
+                  {{kSourcePath, {kSmallSource}}, {kBackupPath, {kSmallSource}}}},
         FaultCase{"batch_file_directory_gone", kSmallSource,
                   {Operation::kCreate, kBatchPath, 1}, 3, 0, kOldTexNotice + "\n", {{kBackupPath, {kSmallSource}}}},
         FaultCase{"batch_file_cannot_be_written", kSmallWarningSource,
@@ -549,8 +558,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{kSourcePath, {BuildSource(2, 3)}}, {kBackupPath, {"in the way\n"}},
                       {kOldTranslation, {"old translation\n"}}}},
         IntruderCase{"backup_appears_as_a_directory",
-                     {Operation::kRename, kSourcePath, 1}, kBackupPath, true,
-                     {{kSourcePath, {BuildSource(2, 3)}}, {kOldTranslation, {"old translation\n"}}}}),
+                     {Operation::kLink, kSourcePath, 1}, kBackupPath, true,
+                     {{kSourcePath, {BuildSource(2, 3)}}, {kOldTranslation, {"old translation\n"}}}},
+        IntruderCase{"translation_name_taken_by_a_directory",
+                     {Operation::kReplace, kOutputPath, 1}, kOldTranslation, true,
+                     {{kSourcePath, {BuildSource(2, 3)}}, {kBackupPath, {BuildSource(2, 3)}}}}),
     [](const ::testing::TestParamInfo<IntruderCase>& param_info) { return param_info.param.Name; });
 
 TEST(FaultRenameTarget, OldTranslationThatIsADirectoryIsNotDeletedAndBlocksTheRenaming) {
@@ -857,8 +869,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return d.MakeImmutable("work/song.tex");
                  },
                  {"sub/song"}, {}, {}, 222, 5,
-                 {{"texin/sub/song.teo", {kDiskSource}}, {"work/song.tex", {"old translation\n"}},
-                  {"work/song.tem", {kTranslationPlaceholder}}}},
+                 {{"texin/sub/song.tex", {kDiskSource}}, {"texin/sub/song.teo", {kDiskSource}},
+                  {"work/song.tex", {"old translation\n"}}, {"work/song.tem", {kTranslationPlaceholder}}}},
         DiskCase{"backup_appears_while_the_job_asks", kErrorSource, Nothing, {"sub/song"}, {"", "j"},
                  [](DiskJob& d, const std::string& screen) {
                    if (screen.ends_with(kRenameQuestion)) d.Write("texin/sub/song.teo", "in the way\n");

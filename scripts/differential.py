@@ -5,9 +5,10 @@ in the exit code, the screen or a byte of any file left behind.
     scripts/differential.py [--reference-rev REV | --reference EXE] [--candidate EXE]
                             [--count N] [--seed S] [--fuzz-corpus DIR] [--all] [--jobs N]
 
-The reference is built from a git revision (default: main) in a temporary
-worktree, or given as an executable; the candidate is the working tree built
-in build-example/, or given as an executable. Inputs: every golden case as
+The reference is built from a git revision (default: the commit where the
+current branch left main) in a temporary worktree, or given as an
+executable; the candidate is the working tree built in build-example/, or
+given as an executable. Inputs: every golden case as
 tests/run_golden.py runs it, the shipped example, generated scores
 (tests/tex/scores.py) each with a few scripted answers, small sources of the
 benchmark's two kinds, and a libFuzzer corpus (default build-fuzz/corpus if
@@ -137,17 +138,11 @@ def differences(reference, candidate):
     (ref_code, ref_screen, ref_files), (cand_code, cand_screen, cand_files) = reference, candidate
     found = []
     if ref_code != cand_code:
-        found.append(f"exit code: reference {ref_code}, candidate {cand_code}\n")
+        found.append(f"exit code: reference {ref_code}, candidate {cand_code}")
     if ref_screen != cand_screen:
         found.append("screen differs:\n" + short_diff("screen", ref_screen, cand_screen, "utf-8"))
-    for path in sorted(set(ref_files) | set(cand_files)):
-        if path not in cand_files:
-            found.append(f"file {path} only left by the reference\n")
-        elif path not in ref_files:
-            found.append(f"file {path} only left by the candidate\n")
-        elif ref_files[path] != cand_files[path]:
-            found.append(f"file {path} differs:\n" + short_diff(path, ref_files[path], cand_files[path], "cp437"))
-    return found
+    return found + run_golden.tree_differences(ref_files, cand_files, ("reference", "candidate"),
+                                               lambda path, ref, cand: short_diff(path, ref, cand, "cp437"))
 
 
 def build(source_dir, build_dir):
@@ -179,8 +174,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     reference = parser.add_mutually_exclusive_group()
     reference.add_argument("--reference", help="the reference executable")
-    reference.add_argument("--reference-rev", default="main",
-                           help="build the reference from this git revision (default: main)")
+    reference.add_argument("--reference-rev",
+                           help="build the reference from this git revision (default: where the current branch "
+                                "left main, so that commits landing on main meanwhile do not count as differences)")
     parser.add_argument("--candidate", help="the candidate executable (default: the working tree, built in "
                                             "build-example/)")
     parser.add_argument("--count", type=int, default=300, help="generated scores (default: 300)")
@@ -201,8 +197,10 @@ def main():
         if args.reference:
             reference_exe, described = os.path.abspath(args.reference), args.reference
         else:
-            reference_exe, commit = build_revision(args.reference_rev, work)
-            described = f"{args.reference_rev} ({commit[:10]})"
+            rev = args.reference_rev or subprocess.run(["git", "-C", ROOT, "merge-base", "HEAD", "main"], check=True,
+                                                       capture_output=True, text=True).stdout.strip()
+            reference_exe, commit = build_revision(rev, work)
+            described = f"{args.reference_rev or 'merge base of HEAD and main'} ({commit[:10]})"
         candidate_exe = os.path.abspath(args.candidate) if args.candidate else \
             build(ROOT, os.path.join(ROOT, "build-example"))
         # Copies at paths of the same length, so the echoed path takes the same room.
@@ -237,7 +235,8 @@ def main():
                 counts[item.kind] = (same, differ + 1) if found else (same + 1, differ)
                 if found:
                     failed.append(item)
-                    print(f"DIFFERENCE in {item.kind} input {item.name}:\n" + "".join("  " + f for f in found))
+                    print(f"DIFFERENCE in {item.kind} input {item.name}:")
+                    print("\n".join("  " + f.rstrip("\n") for f in found) + "\n", flush=True)
                     if not args.all:
                         pool.shutdown(cancel_futures=True)
                         break

@@ -38,6 +38,20 @@ def show(data):
     return data.decode("cp437").splitlines(keepends=True)
 
 
+def tree_differences(first, second, names, diff):
+    """Each file that is in only one of two trees, and each that differs with
+    diff(path, first bytes, second bytes); names says which tree is which."""
+    found = []
+    for path in sorted(set(first) | set(second)):
+        if path not in second:
+            found.append(f"{path}: only in the {names[0]} files")
+        elif path not in first:
+            found.append(f"{path}: only in the {names[1]} files")
+        elif first[path] != second[path]:
+            found.append(f"{path} differs:\n" + diff(path, first[path], second[path]))
+    return found
+
+
 def hide(data, subst):
     """Puts the placeholders back in place of the run's own paths."""
     for key, value in reversed(subst):
@@ -135,15 +149,9 @@ def main():
         expected_tree = {path: expand(data, subst) for path, data in
                          read_tree(os.path.join(case, "expected")).items()}
         actual_tree = read_tree(tmp)
-        for path in sorted(set(expected_tree) | set(actual_tree)):
-            if path not in actual_tree:
-                failures.append(f"missing file {path}")
-            elif path not in expected_tree:
-                failures.append(f"unexpected file {path}")
-            elif actual_tree[path] != expected_tree[path]:
-                diff = difflib.unified_diff(show(expected_tree[path]), show(actual_tree[path]),
-                                            f"expected {path}", f"actual {path}")
-                failures.append(f"{path} differs:\n" + "".join(diff))
+        failures += tree_differences(expected_tree, actual_tree, ("expected", "actual"),
+                                     lambda what, first, second: "".join(difflib.unified_diff(
+                                         show(first), show(second), f"expected {what}", f"actual {what}")))
 
         if failures and os.environ.get("GOLDEN_KEEP"):
             keep = os.path.join(os.environ["GOLDEN_KEEP"], name)

@@ -38,23 +38,76 @@ def show(data):
     return data.decode("cp437").splitlines(keepends=True)
 
 
-def record(case, tmp, run, subst):
-    def hide(data):
-        for key, value in reversed(subst):
-            data = data.replace(value, key)
-        return data
+def tree_differences(first, second, names, diff):
+    """Each file that is in only one of two trees, and each that differs with
+    diff(path, first bytes, second bytes); names says which tree is which."""
+    found = []
+    for path in sorted(set(first) | set(second)):
+        if path not in second:
+            found.append(f"{path}: only in the {names[0]} files")
+        elif path not in first:
+            found.append(f"{path}: only in the {names[1]} files")
+        elif first[path] != second[path]:
+            found.append(f"{path} differs:\n" + diff(path, first[path], second[path]))
+    return found
 
+
+def hide(data, subst):
+    """Puts the placeholders back in place of the run's own paths."""
+    for key, value in reversed(subst):
+        data = data.replace(value, key)
+    return data
+
+
+def record(case, tmp, run, subst):
     expected = os.path.join(case, "expected")
     shutil.rmtree(expected, ignore_errors=True)
     os.makedirs(expected)
     for path, data in read_tree(tmp).items():
         os.makedirs(os.path.dirname(os.path.join(expected, path)), exist_ok=True)
         with open(os.path.join(expected, path), "wb") as f:
-            f.write(hide(data))
+            f.write(hide(data, subst))
     with open(os.path.join(case, "screen"), "wb") as f:
-        f.write(hide(run.stdout))
+        f.write(hide(run.stdout, subst))
     with open(os.path.join(case, "exit"), "w") as f:
         f.write(f"{run.returncode}\n")
+
+
+def substitutions(korvelt, tmp):
+    """The placeholders of expected files, env and screen, with their values."""
+    return [(b"@KORVELT@", korvelt.encode()), (b"@dir@", tmp.encode()),
+            (b"@DIR@", tmp.upper().encode())]
+
+
+def expand(data, subst):
+    for key, value in subst:
+        data = data.replace(key, value)
+    return data
+
+
+def case_file(case, file_name, default=None):
+    path = os.path.join(case, file_name)
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def prepare(case, korvelt, tmp):
+    """Lays out the case's files in tmp; returns what to run korvelt with:
+    (parameters, working directory, environment, standard input)."""
+    if os.path.isdir(os.path.join(case, "files")):
+        shutil.copytree(os.path.join(case, "files"), tmp, dirs_exist_ok=True)
+    args_text = case_file(case, "args")
+    args = args_text.decode().splitlines() if args_text is not None else ["song"]
+    cwd = os.path.join(tmp, (case_file(case, "cwd", b".").decode().strip()))
+    os.makedirs(cwd, exist_ok=True)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
+    for line in expand(case_file(case, "env", b""), substitutions(korvelt, tmp)).decode().splitlines():
+        if line.strip():
+            key, value = line.split("=", 1)
+            env[key] = value
+    return args, cwd, env, case_file(case, "keys", b"")
 
 
 def main():
@@ -63,39 +116,14 @@ def main():
     korvelt, case = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     name = os.path.basename(case)
 
-    def case_file(file_name, default=None):
-        path = os.path.join(case, file_name)
-        if not os.path.exists(path):
-            return default
-        with open(path, "rb") as f:
-            return f.read()
-
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         tmp = os.path.realpath(tmp)
-        subst = [(b"@KORVELT@", korvelt.encode()), (b"@dir@", tmp.encode()),
-                 (b"@DIR@", tmp.upper().encode())]
-
-        def expand(data):
-            for key, value in subst:
-                data = data.replace(key, value)
-            return data
-
-        if os.path.isdir(os.path.join(case, "files")):
-            shutil.copytree(os.path.join(case, "files"), tmp, dirs_exist_ok=True)
-        args_text = case_file("args")
-        args = args_text.decode().splitlines() if args_text is not None else ["song"]
-        cwd = os.path.join(tmp, (case_file("cwd", b".").decode().strip()))
-        os.makedirs(cwd, exist_ok=True)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
-        for line in expand(case_file("env", b"")).decode().splitlines():
-            if line.strip():
-                key, value = line.split("=", 1)
-                env[key] = value
-        keys = case_file("keys")
+        subst = substitutions(korvelt, tmp)
+        args, cwd, env, keys = prepare(case, korvelt, tmp)
         try:
             run = subprocess.run([korvelt] + args, cwd=cwd, env=env, capture_output=True,
-                                 input=keys if keys is not None else b"", timeout=30)
+                                 input=keys, timeout=30)
         except subprocess.TimeoutExpired:
             print(f"{name}: the run did not end within 30 seconds")
             return 1
@@ -104,13 +132,13 @@ def main():
             record(case, tmp, run, subst)
             return 0
 
-        expected_exit = int(case_file("exit").decode().strip())
+        expected_exit = int(case_file(case, "exit").decode().strip())
         if run.returncode != expected_exit:
             failures.append(f"exit code {run.returncode}, expected {expected_exit}")
 
-        expected_screen = case_file("screen")
+        expected_screen = case_file(case, "screen")
         if expected_screen is not None:
-            expected_screen = expand(expected_screen).decode("utf-8")
+            expected_screen = expand(expected_screen, subst).decode("utf-8")
             actual_screen = run.stdout.decode("utf-8", errors="replace")
             if actual_screen != expected_screen:
                 diff = difflib.unified_diff(expected_screen.splitlines(keepends=True),
@@ -118,18 +146,12 @@ def main():
                                             "expected screen", "actual screen")
                 failures.append("screen differs:\n" + "".join(diff))
 
-        expected_tree = {path: expand(data) for path, data in
+        expected_tree = {path: expand(data, subst) for path, data in
                          read_tree(os.path.join(case, "expected")).items()}
         actual_tree = read_tree(tmp)
-        for path in sorted(set(expected_tree) | set(actual_tree)):
-            if path not in actual_tree:
-                failures.append(f"missing file {path}")
-            elif path not in expected_tree:
-                failures.append(f"unexpected file {path}")
-            elif actual_tree[path] != expected_tree[path]:
-                diff = difflib.unified_diff(show(expected_tree[path]), show(actual_tree[path]),
-                                            f"expected {path}", f"actual {path}")
-                failures.append(f"{path} differs:\n" + "".join(diff))
+        failures += tree_differences(expected_tree, actual_tree, ("expected", "actual"),
+                                     lambda what, first, second: "".join(difflib.unified_diff(
+                                         show(first), show(second), f"expected {what}", f"actual {what}")))
 
         if failures and os.environ.get("GOLDEN_KEEP"):
             keep = os.path.join(os.environ["GOLDEN_KEEP"], name)

@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -392,6 +394,22 @@ void PosixConsole::Write(std::string_view text) {
   if (pending_.size() > (1 << 14)) Flush();
 }
 
+namespace {
+
+/// True when the screen can take some more text within a short while: a
+/// write of up to PIPE_BUF bytes then does not block.
+bool ScreenTakesMore() {
+  constexpr int kPatienceMilliseconds = 200;
+  struct pollfd fd {STDOUT_FILENO, POLLOUT, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&fd, 1, kPatienceMilliseconds);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (fd.revents & POLLOUT) != 0;
+}
+
+}  // namespace
+
 void PosixConsole::WriteHostText(std::string_view text) {
   if (utf8_ && IsUtf8BeyondAscii(text)) {
     pending_.append(text);
@@ -403,12 +421,20 @@ void PosixConsole::WriteHostText(std::string_view text) {
 
 void PosixConsole::Flush() {
   std::size_t done = 0;
-  // A signal that ends the run must not wait for a screen that is not read.
-  while (done < pending_.size() && PendingInterrupt() == 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a closed screen does not stop the job
-    done += static_cast<std::size_t>(n);
+  while (done < pending_.size()) {
+    std::size_t size = pending_.size() - done;
+    if (PendingInterrupt() != 0) {
+      // The run is ending by a signal: the screen gets what it takes without
+      // keeping the run waiting for a reader that does not read.
+      if (!ScreenTakesMore()) break;
+      size = std::min<std::size_t>(size, PIPE_BUF);
+    }
+    const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, size);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;  // a closed screen does not stop the job
+    }
   }
   pending_.clear();
 }

@@ -10,6 +10,7 @@
 #include "music/scanner.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
+#include "source/reader.h"
 #include "source/text_mode.h"
 
 namespace korvelt {
@@ -92,14 +93,18 @@ void OpenFiles(Job& job) {
   TakeNames(job, FindSource(job));
   OpenFiles(job);
   job.EndOfSource = job.SourceFile.AtEnd();
-  // "!!" as the last characters of the source still opens a song, which the
-  // music translator then closes.
-  while (!job.EndOfSource || job.MusicOpen) {
-    if (job.MusicOpen) {
-      TranslateMusic(job);
-    } else {
-      CopyText(job);
+  try {
+    // "!!" as the last characters of the source still opens a song, which the
+    // music translator then closes.
+    while (!job.EndOfSource || job.MusicOpen) {
+      if (job.MusicOpen) {
+        TranslateMusic(job);
+      } else {
+        CopyText(job);
+      }
     }
+  } catch (const JobAborted& abort) {
+    CompleteJob(job, abort.Reason);
   }
   CompleteJob(job, 0);
 }

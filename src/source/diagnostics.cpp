@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/completion.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "source/reader.h"
 
 namespace korvelt {
 namespace {
@@ -82,7 +82,7 @@ void ReportError(Job& job, std::string_view message) {
     job.LogFile.NewLine();
     job.LogFile.Write(" ==== Hier wurde auf die Frage hin Abbruch durch den Benutzer gefordert. ====");
     job.LogFile.NewLine();
-    CompleteJob(job, 3);
+    throw JobAborted{3};
   } else if (answer == '+') {
     job.Screen.Write("                                    ......keine Fragen.....................\n");
     job.NoQuestions = true;

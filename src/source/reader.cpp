@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver/completion.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
@@ -28,7 +27,7 @@ void FetchLine(Job& job, std::uint32_t line_in_file) {
     job.LogFile.Write(message);
     job.LogFile.NewLine();
     WaitForKey(job.Screen);
-    CompleteJob(job, 4);
+    throw JobAborted{4};
   }
   if (length == 0 && !job.SourceFile.AtEnd()) {
     cells[0] = kEmptyLineMark;

@@ -1,12 +1,20 @@
 // The character reader that every translator reads the source through.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "driver/job.h"
 #include "platform/always_inline.h"
 
 namespace korvelt {
+
+/// Thrown where the translation cannot go on: the user's abort at a
+/// question (3) or a source line that is too long (4). The driver catches
+/// it and completes the job with that reason.
+struct JobAborted {
+  std::uint8_t Reason = 0;
+};
 
 /// NextChar when the current line is used up (or nothing was read yet):
 /// moves the window on a line.

@@ -153,12 +153,7 @@ TEST(Diagnostics, DigitSkipRunsIntoTheNextLine) {
 TEST(Diagnostics, AbortCompletesTheJobWithCodeThree) {
   JobFixture f("abc\n", {"0"});
   Read(f.job, 1);
-  try {
-    ReportError(f.job, "!x");
-    FAIL() << "no abort";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(3, end.ExitCode);
-  }
+  EXPECT_EQ(3, f.CompletedAfterAbort([&] { ReportError(f.job, "!x"); }));
   EXPECT_NE(std::string::npos,
             f.Screen().find("?\n                   ===== Abbruch, Bearbeitung eingestellt. =====\n\n"
                             "Abnormal termination.   \x9A" "bersetzung durch TeX daher nicht sinnvoll.\n"));

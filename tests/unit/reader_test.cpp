@@ -122,12 +122,9 @@ TEST_P(ReaderLongLine, EndsTheJobWithCodeFourWhenMovingIntoTheLineBefore) {
   const LongLineCase& c = GetParam();
   JobFixture f(c.Source, {"k"});
   std::string seen;
-  try {
+  EXPECT_EQ(4, f.CompletedAfterAbort([&] {
     for (int guard = 0; guard < 1000; ++guard) seen += NextChar(f.job);
-    FAIL() << "the job did not end";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(4, end.ExitCode);
-  }
+  }));
   EXPECT_EQ(c.DeliveredBefore, seen);
   const std::string message = "!Zeile Nr. " + std::to_string(c.LineNumber) + " ist zu lang, darum wird hier abgebrochen.";
   EXPECT_NE(std::string::npos, f.Screen().find("\n" + message + "\n")) << f.Screen();

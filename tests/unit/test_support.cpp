@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include "driver/completion.h"
 #include "driver/job_driver.h"
+#include "source/reader.h"
 
 namespace korvelt::testing {
 
@@ -11,6 +13,20 @@ JobFixture::JobFixture(std::string source, std::deque<std::string> keys)
   job.SourceFile.Open(files.OpenRead("/work/song.tex"));
   job.OutputFile.Open(files.Create("/work/song.tem"));
   job.LogFile.Open(files.Create("/work/song.log"));
+}
+
+int JobFixture::CompletedAfterAbort(const std::function<void()>& step) {
+  try {
+    step();
+    return -1;
+  } catch (const JobAborted& abort) {
+    try {
+      CompleteJob(job, abort.Reason);
+    } catch (const RunEnded& end) {
+      return end.ExitCode;
+    }
+  }
+  return -1;
 }
 
 std::string JobFixture::Output() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "driver/job.h"
@@ -13,6 +14,10 @@ namespace korvelt::testing {
 class JobFixture {
  public:
   explicit JobFixture(std::string source, std::deque<std::string> keys = {});
+
+  /// Runs `step`, which must abort the job, and completes the job as the
+  /// driver does; the exit code, or -1 when `step` did not abort.
+  int CompletedAfterAbort(const std::function<void()>& step);
 
   /// Closes the output and log and returns what they hold.
   std::string Output();

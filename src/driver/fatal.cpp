@@ -93,8 +93,6 @@ void StopRun(Console& screen, std::uint8_t exit_code) {
   throw RunEnded{exit_code};
 }
 
-void InternalStop() { throw RunFault{kFaultInternal}; }
-
 std::string RunErrorText(std::uint16_t code) {
   for (const auto& [alias, original] : kSameTextAs) {
     if (alias == code) code = original;

@@ -15,9 +15,6 @@ inline constexpr int kFaultExitCode = 222;
 /// throws RunEnded for the entry point.
 [[noreturn]] void StopRun(Console& screen, std::uint8_t exit_code);
 
-/// Ends the run as the internal consistency stop.
-[[noreturn]] void InternalStop();
-
 /// The German text of a fault code.
 std::string RunErrorText(std::uint16_t code);
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "driver/fatal.h"
 #include "lists/list_closing.h"
 #include "music/output_writer.h"
 #include "notes/note_emission.h"
 #include "notes/spacing.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"

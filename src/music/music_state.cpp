@@ -1,6 +1,5 @@
 #include "music/music_state.h"
 
-#include "driver/fatal.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 

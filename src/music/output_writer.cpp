@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "driver/fatal.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"
 

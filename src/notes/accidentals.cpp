@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/fatal.h"
 #include "music/output_writer.h"
 #include "notes/note_emission.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "source/diagnostics.h"
 
 namespace korvelt {

@@ -1,12 +1,12 @@
 #include "notes/note_emission.h"
 
-#include "driver/fatal.h"
 #include "music/env_stack.h"
 #include "music/output_writer.h"
 #include "notes/accidentals.h"
 #include "notes/spacing.h"
 #include "notes/tremolo.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "source/diagnostics.h"
 
 namespace korvelt {

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "driver/fatal.h"
 #include "music/output_writer.h"
 #include "notes/accidentals.h"
 #include "notes/note_emission.h"
+#include "platform/host.h"
 
 namespace korvelt {
 namespace {

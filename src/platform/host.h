@@ -30,6 +30,10 @@ struct RunFault {
   std::uint16_t Code = 0;
 };
 
+/// Ends the run as the internal consistency stop: a value that the
+/// program's own logic excludes has turned up.
+[[noreturn]] inline void InternalStop() { throw RunFault{kFaultInternal}; }
+
 /// Thrown by StopRun to end the run in a controlled way with an exit code.
 struct RunEnded {
   std::uint8_t ExitCode = 0;

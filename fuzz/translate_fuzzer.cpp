@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/job_driver.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace {
 

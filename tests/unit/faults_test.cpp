@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/job_driver.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 #include "platform/posix_host.h"
 
 namespace korvelt {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace korvelt {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/job.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace korvelt::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "music/music_state.h"
-#include "platform/memory_host.h"
+#include "support/memory_host.h"
 
 namespace korvelt {
 namespace {

@@ -60,9 +60,10 @@ void PutFilesInPlace(Job& job) {
   const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
   const bool linked = files.Link(job.SourceHostPath, backup);
   if (!linked) files.Rename(job.SourceHostPath, backup);
+  // Start-up refused a second name of the source there; one made since is
+  // not replaced either.
+  if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied};
   if (!target_is_source && files.Kind(target) != EntryKind::kDirectory && files.EntryIdentity(target)) {
-    // Whatever else holds the source's data is never replaced.
-    if (files.EntryIdentity(target) == files.Identity(backup)) throw RunFault{kFaultAccessDenied};
     WriteNaming(job.Screen, "        (Alte Datei ", job.SourceName, ".TEX wird überschrieben.)\n"_cp);
   }
   files.Replace(job.OutputHostName, target);

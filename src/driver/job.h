@@ -52,7 +52,8 @@ struct Job {
   std::string HostExt;         // the source's extension, as on disk
   std::string OutputHostName;  // the translation in the current directory
   std::string LogHostName;     // the log in the current directory
-  std::optional<FileIdentity> CreatedOutput;  // the translation this run created, while it has its name
+  std::optional<FileIdentity> SourceIdentity;  // the source's data, under whatever name it has
+  std::optional<FileIdentity> CreatedOutput;   // the translation this run created, while it has its name
 
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job
   LineReader SourceFile;
@@ -62,6 +63,10 @@ struct Job {
   /// A host name in the current directory for the stem and an extension
   /// such as ".TEM", in the case of the source's extension.
   std::string HostNameWith(std::string_view extension) const;
+
+  /// True when the entry `name` is another name of the source's data (a
+  /// hard link to it), which must never be replaced by the translation.
+  bool HoldsSourceData(const std::string& name) const;
 };
 
 }  // namespace korvelt

@@ -19,6 +19,11 @@ std::string Job::HostNameWith(std::string_view extension) const {
   return HostStem + ExtensionLike(extension, HostExt, HostStem);
 }
 
+bool Job::HoldsSourceData(const std::string& name) const {
+  const std::optional<FileIdentity> entry = Files.EntryIdentity(name);
+  return entry && entry == SourceIdentity && AbsolutePath(Files, name) != SourceHostPath;
+}
+
 namespace {
 
 void EchoCommandLine(Job& job) {
@@ -43,14 +48,7 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.SourceHostDir = host.Directory;
   job.HostStem = host.Name;
   job.HostExt = host.Extension;
-}
-
-/// True when replacing the entry `name` by the translation would remove a
-/// name of the source's data: a hard link to it under another name.
-bool HoldsSourceData(Job& job, const std::string& name) {
-  const std::optional<FileIdentity> entry = job.Files.EntryIdentity(name);
-  return entry && entry == job.Files.Identity(job.SourceHostPath) &&
-         AbsolutePath(job.Files, name) != job.SourceHostPath;
+  job.SourceIdentity = job.Files.Identity(source.HostPath);
 }
 
 void OpenFiles(Job& job) {
@@ -67,7 +65,7 @@ void OpenFiles(Job& job) {
   job.LogHostName = job.HostNameWith(".LOG");
   // A source named like its own translation or log would be overwritten by it.
   if (SameFile(job.Files, job.OutputHostName, job.SourceHostPath) ||
-      SameFile(job.Files, job.LogHostName, job.SourceHostPath) || HoldsSourceData(job, job.HostNameWith(".TEX"))) {
+      SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.HostNameWith(".TEX"))) {
     WriteNaming(screen, "Die Datei ", job.SourceName + job.SourceExt,
                 " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
     screen.Write("Bitte umbenennen und korvelt neu starten. ");

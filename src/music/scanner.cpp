@@ -323,9 +323,8 @@ void TranslateMusic(Job& job) {
   job.PendingSpace = 0;
   job.Screen.Write("<");
   for (;;) {
-    if (!job.MusicOpen) break;
-    // The song is still open here: the report closes it.
-    if (job.EndOfSource) break;
+    // A song still open at the end of the source is closed by the report.
+    if (!job.MusicOpen || job.EndOfSource) break;
     char c = NextChar(job);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     m.CurrentChar = c;

@@ -50,6 +50,16 @@ namespace {
 
 [[noreturn]] void Fail(std::uint16_t fallback) { throw RunFault{FaultFromErrno(errno, fallback)}; }
 
+/// Writes a descriptor's data through to the disk. A file system that
+/// cannot do so for this kind of file is no fault of the job.
+bool Synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP; }
+
+/// Opened without waiting so that a FIFO cannot block the run, the
+/// descriptor then reads and writes as any other.
+void StopNonBlocking(int fd) {
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+}
+
 class PosixInputStream final : public InputStream {
  public:
   explicit PosixInputStream(int fd) : fd_(fd) {}
@@ -85,7 +95,7 @@ class PosixOutputStream final : public OutputStream {
   PosixOutputStream& operator=(const PosixOutputStream&) = delete;
 
   void Sync() override {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) Fail(kFaultDiskFull);
+    if (!Synced(fd_)) Fail(kFaultDiskFull);
   }
   void Write(const char* data, std::size_t size) override {
     while (size > 0) {
@@ -118,7 +128,7 @@ std::unique_ptr<InputStream> PosixFileSystem::OpenRead(const std::string& path) 
   struct stat info {};
   if (::fstat(fd, &info) != 0) Fail(kFaultFileNotFound);
   if (!S_ISREG(info.st_mode)) throw RunFault{kFaultAccessDenied};
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+  StopNonBlocking(fd);
   return stream;
 }
 
@@ -127,7 +137,7 @@ std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) Fail(kFaultAccessDenied);
   auto stream = std::make_unique<PosixOutputStream>(fd);
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+  StopNonBlocking(fd);
   return stream;
 }
 
@@ -220,8 +230,7 @@ void PosixFileSystem::SyncDirectory(const std::string& path) {
   // reach the disk in the file system's own time.
   const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  // Some file systems cannot sync a directory; that is no fault of the job.
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+  const bool synced = Synced(fd);
   const int error = errno;
   ::close(fd);
   if (!synced) {
@@ -391,7 +400,11 @@ void PosixConsole::Write(std::string_view text) {
   } else {
     pending_.append(text);
   }
-  if (pending_.size() > (1 << 14)) Flush();
+  FlushWhenFull();
+}
+
+void PosixConsole::FlushWhenFull() {
+  if (pending_.size() > kPendingLimit) Flush();
 }
 
 namespace {
@@ -413,7 +426,7 @@ bool ScreenTakesMore() {
 void PosixConsole::WriteHostText(std::string_view text) {
   if (utf8_ && IsUtf8BeyondAscii(text)) {
     pending_.append(text);
-    if (pending_.size() > (1 << 14)) Flush();
+    FlushWhenFull();
   } else {
     Write(text);
   }

@@ -45,6 +45,9 @@ class PosixConsole final : public Console {
   void DiscardKeys() override;
 
  private:
+  static constexpr std::size_t kPendingLimit = 1 << 14;  // screen bytes held before they are written
+
+  void FlushWhenFull();
   std::optional<char> ReadTerminalBurst();
   std::optional<char> ReadLineKey();
 

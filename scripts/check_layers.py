@@ -6,10 +6,6 @@ source (the reader and the diagnostics), the translator (music, notes, lists
 and commands, which may include each other), driver (the job). main.cpp sits
 on top. A file may include its own layer and the layers below it.
 
-KNOWN lists the upward includes that are still there, so that the check
-stops any new one today; an entry that no longer occurs fails the check as
-well, so that the list only ever shrinks.
-
 Usage: check_layers.py [SRC]
 """
 import pathlib
@@ -17,27 +13,6 @@ import re
 import sys
 
 LAYERS = {"platform": 0, "source": 1, "music": 2, "notes": 2, "lists": 2, "commands": 2, "driver": 3}
-
-# Every layer below the driver still reads and writes the job record.
-KNOWN = {
-    ("source/diagnostics.h", "driver/job.h"),
-    ("source/reader.h", "driver/job.h"),
-    ("source/text_mode.h", "driver/job.h"),
-    ("music/accent_prefixes.h", "driver/job.h"),
-    ("music/env_stack.h", "driver/job.h"),
-    ("music/output_writer.h", "driver/job.h"),
-    ("music/scanner.h", "driver/job.h"),
-    ("notes/accidentals.h", "driver/job.h"),
-    ("notes/note_emission.h", "driver/job.h"),
-    ("notes/spacing.h", "driver/job.h"),
-    ("notes/tremolo.h", "driver/job.h"),
-    ("lists/list_closing.h", "driver/job.h"),
-    ("lists/list_definition.h", "driver/job.h"),
-    ("commands/accents_boxes.h", "driver/job.h"),
-    ("commands/clef_key.h", "driver/job.h"),
-    ("commands/command_reader.h", "driver/job.h"),
-    ("commands/layout.h", "driver/job.h"),
-}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.MULTILINE)
 
@@ -64,8 +39,7 @@ def main():
             print(f"layers: src/{folder}/ belongs to no layer")
             return 1
     found = upward_includes(src)
-    failures = [f"layers: {a} includes {b}, which is a layer above it" for a, b in sorted(found - KNOWN)]
-    failures += [f"layers: {a} no longer includes {b}: take it off the known list" for a, b in sorted(KNOWN - found)]
+    failures = [f"layers: {a} includes {b}, which is a layer above it" for a, b in sorted(found)]
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -10,118 +10,126 @@
 
 namespace korvelt {
 
-void VariableAccentCommand(Job& job, MusicState& m, std::string& command_name) {
+void VariableAccentCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (command_name == "\\stacca") command_name = "\\staccatissimo";
   m.AccentCommand = command_name;
-  ExpectEnvOpen(job, m);
-  StartListElement(job, m);
+  ExpectEnvOpen(t);
+  StartListElement(t);
   if (StackHolds(m, EnvAccent)) {
-    ReportError(job, "!Neue Akzentuierung, bevor alte beendet! (ab hier alte ign't.)");
-    EmitText(job, m, "\\noaccent");
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!Neue Akzentuierung, bevor alte beendet! (ab hier alte ign't.)");
+    EmitText(t, "\\noaccent");
+    PushEnv(t, EnvIgnored);
   }
-  if (m.AccentEndPending) EmitText(job, m, "\\noaccent");
+  if (m.AccentEndPending) EmitText(t, "\\noaccent");
   m.AccentEndPending = false;
-  EmitText(job, m, command_name);
-  PushEnv(job, m, EnvAccent);
+  EmitText(t, command_name);
+  PushEnv(t, EnvAccent);
 }
 
-void CrescCommand(Job& job, MusicState& m, std::string& command_name) {
+void CrescCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InList) {
-    if (PeekChar(job) == '<') {
-      TakePeekedChar(job);
-      ReportError(job, "!\\[de]cresc-Befehl innerhalb von Listen nur *ohne* Umg. erlaubt! (nur 1 Note)");
-      PushEnv(job, m, EnvIgnored);
+    if (PeekChar(t.In) == '<') {
+      TakePeekedChar(t.In);
+      ReportError(t.Report, "!\\[de]cresc-Befehl innerhalb von Listen nur *ohne* Umg. erlaubt! (nur 1 Note)");
+      PushEnv(t, EnvIgnored);
     }
-    EmitText(job, m, command_name + "{");
-    PushEnv(job, m, EnvPrefix);
+    EmitText(t, command_name + "{");
+    PushEnv(t, EnvPrefix);
     return;
   }
-  if (PeekChar(job) == '<') {
-    if (m.InChord) ReportWarning(job, "!Warum denn im Akkord ein [de-]crescendo-Befehl mit < > ??");
-    PushEnv(job, m, EnvCrescArg);
-    ExpectEnvOpen(job, m);
-    EmitText(job, m, command_name + "{");
+  if (PeekChar(t.In) == '<') {
+    if (m.InChord) ReportWarning(t.Report, "!Warum denn im Akkord ein [de-]crescendo-Befehl mit < > ??");
+    PushEnv(t, EnvCrescArg);
+    ExpectEnvOpen(t);
+    EmitText(t, command_name + "{");
   } else {
-    EmitText(job, m, command_name + "{");
-    PushEnv(job, m, EnvPrefix);
+    EmitText(t, command_name + "{");
+    PushEnv(t, EnvPrefix);
   }
 }
 
-void LiftBoxCommand(Job& job, MusicState& m, std::string&) {
-  StartListElement(job, m);
-  EmitText(job, m, "\\liftbox");
-  const int lift = ReadSignedDigit(job);
-  EmitNumber(job, m, lift + m.ShiftSteps + 7 * m.ShiftOctaves);
-  if (PeekChar(job) != '<') {
-    ReportWarning(job, "!Hier sollte eine Umgebung folgen um all das, was geliftet werden soll!");
+void LiftBoxCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
+  StartListElement(t);
+  EmitText(t, "\\liftbox");
+  const int lift = ReadSignedDigit(t);
+  EmitNumber(t, lift + m.ShiftSteps + 7 * m.ShiftOctaves);
+  if (PeekChar(t.In) != '<') {
+    ReportWarning(t.Report, "!Hier sollte eine Umgebung folgen um all das, was geliftet werden soll!");
     return;
   }
-  EmitText(job, m, "{");
-  PushEnv(job, m, EnvLiftbox);
-  TakePeekedChar(job);
+  EmitText(t, "{");
+  PushEnv(t, EnvLiftbox);
+  TakePeekedChar(t.In);
 }
 
-void NullBoxCommand(Job& job, MusicState& m, std::string&) {
-  ExpectEnvOpen(job, m);
+void NullBoxCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
+  ExpectEnvOpen(t);
   if (m.InList) {
-    ReportError(job, "!Nullbox innerhalb von Listen nicht möglich! (wird ignoriert)"_cp);
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!Nullbox innerhalb von Listen nicht möglich! (wird ignoriert)"_cp);
+    PushEnv(t, EnvIgnored);
     return;
   }
-  PushEnv(job, m, EnvNullbox);
-  EmitText(job, m, "\\nullbox{");
+  PushEnv(t, EnvNullbox);
+  EmitText(t, "\\nullbox{");
 }
 
-void NullNoteCommand(Job& job, MusicState& m, std::string& command_name) {
+void NullNoteCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.NoScore && command_name == "\\scorenull") return;
-  StartListElement(job, m);
-  EmitText(job, m, "\\nullnote{");
-  PushEnv(job, m, EnvPrefix);
+  StartListElement(t);
+  EmitText(t, "\\nullnote{");
+  PushEnv(t, EnvPrefix);
   m.SuppressNextSpace = true;
 }
 
-void ChordCommand(Job& job, MusicState& m, std::string& command_name) {
-  ExpectEnvOpen(job, m);
+void ChordCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
+  ExpectEnvOpen(t);
   if (m.InChord) {
-    ReportError(job, "!Akkordumgebung bereits offen (Befehl wird ignoriert).");
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!Akkordumgebung bereits offen (Befehl wird ignoriert).");
+    PushEnv(t, EnvIgnored);
     return;
   }
   // Space still owed by the previous note is written before the chord: its
   // fillers would otherwise become notes of the chord.
-  PayPendingSpace(job, m);
-  PushEnv(job, m, command_name[1] == 'l' ? EnvChordLeft : EnvChordRight);
-  StartListElement(job, m);
-  EmitText(job, m, command_name);
+  PayPendingSpace(t);
+  PushEnv(t, command_name[1] == 'l' ? EnvChordLeft : EnvChordRight);
+  StartListElement(t);
+  EmitText(t, command_name);
   m.InChord = true;
 }
 
-void TwoCommand(Job& job, MusicState& m, std::string&) {
-  ExpectEnvOpen(job, m);
+void TwoCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
+  ExpectEnvOpen(t);
   if (m.InChord || m.InList) {
-    ReportError(job, "!\\two ist in der aktuellen Umgebung nicht möglich! (ignoriert)"_cp);
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!\\two ist in der aktuellen Umgebung nicht möglich! (ignoriert)"_cp);
+    PushEnv(t, EnvIgnored);
     return;
   }
   m.TwoActive = true;
   m.TwoUpperHalf = true;
-  PushEnv(job, m, EnvTwo);
-  EmitText(job, m, "\\two{");
+  PushEnv(t, EnvTwo);
+  EmitText(t, "\\two{");
 }
 
-void SignCommand(Job& job, MusicState& m, std::string& command_name) {
+void SignCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   const std::uint8_t inner = m.EnvStack[1];
   if (inner != EnvBase && inner != EnvSimple && inner != EnvNoScore) {
-    ReportError(job, "!" + command_name + " nicht in dieser Umgebung (und nur ohne fixed accent) benutzen!");
+    ReportError(t.Report, "!" + command_name + " nicht in dieser Umgebung (und nur ohne fixed accent) benutzen!");
     return;
   }
   if (command_name == "\\kasten") {
-    EmitText(job, m, "\\1");
+    EmitText(t, "\\1");
   } else if (command_name == "\\rep") {
-    EmitText(job, m, "\\2");
+    EmitText(t, "\\2");
   } else {
-    EmitText(job, m, "\\*");
+    EmitText(t, "\\*");
   }
 }
 

@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
-void VariableAccentCommand(Job& job, MusicState& m, std::string& command_name);
-void CrescCommand(Job& job, MusicState& m, std::string& command_name);
-void LiftBoxCommand(Job& job, MusicState& m, std::string& command_name);
-void NullBoxCommand(Job& job, MusicState& m, std::string& command_name);
-void NullNoteCommand(Job& job, MusicState& m, std::string& command_name);
-void ChordCommand(Job& job, MusicState& m, std::string& command_name);
-void TwoCommand(Job& job, MusicState& m, std::string& command_name);
-void SignCommand(Job& job, MusicState& m, std::string& command_name);
+void VariableAccentCommand(Translator& t, std::string& command_name);
+void CrescCommand(Translator& t, std::string& command_name);
+void LiftBoxCommand(Translator& t, std::string& command_name);
+void NullBoxCommand(Translator& t, std::string& command_name);
+void NullNoteCommand(Translator& t, std::string& command_name);
+void ChordCommand(Translator& t, std::string& command_name);
+void TwoCommand(Translator& t, std::string& command_name);
+void SignCommand(Translator& t, std::string& command_name);
 
 }  // namespace korvelt

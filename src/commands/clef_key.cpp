@@ -28,60 +28,64 @@ constexpr std::array<NamedValue, 15> kKeys{{
 
 }  // namespace
 
-int KeyFromCommand(Job& job, std::string_view command_name) {
+int KeyFromCommand(Translator& t, std::string_view command_name) {
   for (const NamedValue& key : kKeys) {
     if (key.Name == command_name) return key.Value;
   }
-  ReportError(job, "!Falscher Befehl hinter '\\shiftfrom'! (Tonart erwartet..!)");
+  ReportError(t.Report, "!Falscher Befehl hinter '\\shiftfrom'! (Tonart erwartet..!)");
   return 0;
 }
 
 int TonicStep(int key) { return (4 * key + 49) % 7; }
 
-void ClefCommand(Job& job, MusicState& m, std::string& command_name) {
+void ClefCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job, "!Schlüsselwechsel Im Akkord sinnlos! (ignoriert)"_cp);
+    ReportError(t.Report, "!Schlüsselwechsel Im Akkord sinnlos! (ignoriert)"_cp);
     return;
   }
   for (const NamedValue& clef : kClefOffsets) {
     if (clef.Name == command_name) m.ClefOffset = static_cast<std::int8_t>(clef.Value);
   }
-  StartListElement(job, m);
-  if (m.NullNotePrefix) EmitText(job, m, "\\invi");
-  EmitText(job, m, command_name);
+  StartListElement(t);
+  if (m.NullNotePrefix) EmitText(t, "\\invi");
+  EmitText(t, command_name);
   if (m.NullNotePrefix) {
-    EmitText(job, m, "\\visi");
+    EmitText(t, "\\visi");
     m.NullNotePrefix = false;
   }
 }
 
-void OutputKeyCommand(Job& job, MusicState& m, std::string& command_name) {
+void OutputKeyCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job, "! (Ausgabe-) Tonartwechsel in Akkordumgebung sinnlos! (ignoriert)");
+    ReportError(t.Report, "! (Ausgabe-) Tonartwechsel in Akkordumgebung sinnlos! (ignoriert)");
     return;
   }
-  m.OutputKey = static_cast<std::int8_t>(KeyFromCommand(job, command_name));
-  StartListElement(job, m);
-  EmitText(job, m, command_name);
+  m.OutputKey = static_cast<std::int8_t>(KeyFromCommand(t, command_name));
+  StartListElement(t);
+  EmitText(t, command_name);
 }
 
-void ShiftFromCommand(Job& job, MusicState& m, std::string& command_name) {
+void ShiftFromCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportWarning(job, "!Soll der Wechsel der Eingabetonart wirklich mitten im Akkord passieren?");
+    ReportWarning(t.Report, "!Soll der Wechsel der Eingabetonart wirklich mitten im Akkord passieren?");
   }
-  if (PeekChar(job) != '\\') {
-    ReportError(job, "!'\\shiftfrom' ohne folgenden (Tonart-) Befehl! (Tonart erwartet..)");
+  if (PeekChar(t.In) != '\\') {
+    ReportError(t.Report, "!'\\shiftfrom' ohne folgenden (Tonart-) Befehl! (Tonart erwartet..)");
     return;
   }
   m.Transposing = true;
-  TakePeekedChar(job);
-  command_name = ReadCommandName(job);
-  m.InputKey = static_cast<std::int8_t>(KeyFromCommand(job, command_name));
-  m.ShiftOctaves = static_cast<std::int8_t>(ReadSignedDigit(job));
+  TakePeekedChar(t.In);
+  command_name = ReadCommandName(t);
+  m.InputKey = static_cast<std::int8_t>(KeyFromCommand(t, command_name));
+  m.ShiftOctaves = static_cast<std::int8_t>(ReadSignedDigit(t));
   m.ShiftSteps = static_cast<std::int8_t>(TonicStep(m.OutputKey) - TonicStep(m.InputKey));
 }
 
-void NoShiftCommand(Job&, MusicState& m, std::string&) {
+void NoShiftCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
   m.Transposing = false;
   m.ShiftOctaves = 0;
   m.ShiftSteps = 0;

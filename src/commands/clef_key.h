@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
-void ClefCommand(Job& job, MusicState& m, std::string& command_name);
-void OutputKeyCommand(Job& job, MusicState& m, std::string& command_name);
-void ShiftFromCommand(Job& job, MusicState& m, std::string& command_name);
-void NoShiftCommand(Job& job, MusicState& m, std::string& command_name);
+void ClefCommand(Translator& t, std::string& command_name);
+void OutputKeyCommand(Translator& t, std::string& command_name);
+void ShiftFromCommand(Translator& t, std::string& command_name);
+void NoShiftCommand(Translator& t, std::string& command_name);
 
 /// The key of a key command as a count of sharps (positive) or flats; any
 /// other name is reported and gives 0.
-int KeyFromCommand(Job& job, std::string_view command_name);
+int KeyFromCommand(Translator& t, std::string_view command_name);
 
 /// The diatonic step of a key's tonic above C, 0..6.
 int TonicStep(int key);

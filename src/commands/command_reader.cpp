@@ -13,18 +13,19 @@
 namespace korvelt {
 namespace {
 
-void NoScoreCommand(Job&, MusicState& m, std::string&) { m.NoScore = true; }
-void OnScoreCommand(Job&, MusicState& m, std::string&) { m.NoScore = false; }
-void InverseHalfBeamsCommand(Job&, MusicState& m, std::string&) { m.InverseHalfBeams = true; }
-void NormalHalfBeamsCommand(Job&, MusicState& m, std::string&) { m.InverseHalfBeams = false; }
-void ShiftHeadCommand(Job&, MusicState& m, std::string& name) {
+void NoScoreCommand(Translator& t, std::string&) { t.Music.NoScore = true; }
+void OnScoreCommand(Translator& t, std::string&) { t.Music.NoScore = false; }
+void InverseHalfBeamsCommand(Translator& t, std::string&) { t.Music.InverseHalfBeams = true; }
+void NormalHalfBeamsCommand(Translator& t, std::string&) { t.Music.InverseHalfBeams = false; }
+void ShiftHeadCommand(Translator& t, std::string& name) {
+  MusicState& m = t.Music;
   m.ShiftedHeadPending = true;
   m.ShiftRight = name == "\\shr";
 }
 
 template <EnvKind Kind>
-void StartListCommand(Job& job, MusicState& m, std::string&) {
-  StartList(job, m, Kind);
+void StartListCommand(Translator& t, std::string&) {
+  StartList(t, Kind);
 }
 
 constexpr std::array kCommands{
@@ -108,57 +109,57 @@ const CommandRow* FindCommand(std::string_view name) {
   }
 }
 
-void ExecuteCommand(Job& job, MusicState& m, std::string_view name) {
-  std::string command_name = name.empty() ? ReadCommandName(job) : std::string(name.substr(0, kMaxCommandName));
+void ExecuteCommand(Translator& t, std::string_view name) {
+  std::string command_name = name.empty() ? ReadCommandName(t) : std::string(name.substr(0, kMaxCommandName));
   if (const CommandRow* row = FindCommand(command_name)) {
-    row->Handler(job, m, command_name);
+    row->Handler(t, command_name);
     return;
   }
-  ReportError(job, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);
+  ReportError(t.Report, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);
 }
 
-std::string ReadCommandName(Job& job) {
+std::string ReadCommandName(Translator& t) {
   std::string name = "\\";
   bool overflow = false;
   for (;;) {
-    const char c = NextChar(job);
+    const char c = NextChar(t.In);
     if (name.size() == kMaxCommandName) {
       overflow = true;
     } else {
       name += c;
     }
-    const SourceWindow& w = job.SourceLine;
+    const SourceWindow& w = t.In.Line;
     const int delivered = w.Cursor - 1;
     // A name is made of ASCII letters and never runs into a comment or onto the next line.
-    if (!IsAsciiLetter(PeekChar(job)) || w.At(w.Cursor) == '%' || delivered == w.PrevLength ||
+    if (!IsAsciiLetter(PeekChar(t.In)) || w.At(w.Cursor) == '%' || delivered == w.PrevLength ||
         delivered == w.CurrentEnd() || delivered == w.LookAheadEnd()) {
       break;
     }
   }
-  if (overflow) ReportError(job, "!So lange Befehlsnamen gibt's hier gar nicht! (abgeschnitten...)");
+  if (overflow) ReportError(t.Report, "!So lange Befehlsnamen gibt's hier gar nicht! (abgeschnitten...)");
   return name;
 }
 
-int ReadSignedDigit(Job& job) {
-  const char next = PeekChar(job);
+int ReadSignedDigit(Translator& t) {
+  const char next = PeekChar(t.In);
   if (next != '-' && next != '+' && next != '0') {
-    ReportError(job, "!Hier sollte eine 0 oder ein Vorz. mit nachf. Ziffer stehen! (0 eingesetzt.)");
+    ReportError(t.Report, "!Hier sollte eine 0 oder ein Vorz. mit nachf. Ziffer stehen! (0 eingesetzt.)");
     return 0;
   }
-  char c = TakePeekedChar(job);
+  char c = TakePeekedChar(t.In);
   const bool negative = c == '-';
-  if (c == '-' || c == '+') c = NextChar(job);
+  if (c == '-' || c == '+') c = NextChar(t.In);
   if (!IsDigit(c)) {
-    ReportError(job, "!Einstellige Zahl erwartet! (±0 eingesetzt)"_cp);
+    ReportError(t.Report, "!Einstellige Zahl erwartet! (±0 eingesetzt)"_cp);
     return 0;
   }
   return negative ? -(c - '0') : c - '0';
 }
 
-int ReadUnsignedNumber(Job& job, bool closing) {
-  char c = NextChar(job);
+int ReadUnsignedNumber(Translator& t, bool closing) {
+  char c = NextChar(t.In);
   if (!IsDigit(c)) {
-    ReportError(job, "!Ganze Zahl ohne Vorzeichen erwartet! (1 eingesetzt)");
+    ReportError(t.Report, "!Ganze Zahl ohne Vorzeichen erwartet! (1 eingesetzt)");
     return 1;
   }
   int value = 0;
@@ -168,25 +169,25 @@ int ReadUnsignedNumber(Job& job, bool closing) {
     if (!refused && next <= 255) {
       value = next;
     } else if (!refused) {
-      ReportError(job, "!Zahl zu groß! (Diese und alle weiteren Ziffern werden ignoriert)"_cp);
+      ReportError(t.Report, "!Zahl zu groß! (Diese und alle weiteren Ziffern werden ignoriert)"_cp);
       refused = true;
     }
-    c = NextChar(job);
+    c = NextChar(t.In);
   }
   if (c == '.' || c == ',') {
-    ReportError(job, "!Dezimalbruch hier nicht erlaubt! (ab '" + std::string(1, c) + "' ign't.)");
-    if (IsDigit(PeekChar(job))) {
-      c = TakePeekedChar(job);
-      while (IsDigit(c)) c = NextChar(job);
+    ReportError(t.Report, "!Dezimalbruch hier nicht erlaubt! (ab '" + std::string(1, c) + "' ign't.)");
+    if (IsDigit(PeekChar(t.In))) {
+      c = TakePeekedChar(t.In);
+      while (IsDigit(c)) c = NextChar(t.In);
     }
   }
-  if (closing && c != '>') ReportError(job, "!Hier muß nach den Syntaxregeln '>' stehen!"_cp);
-  if (!closing && c == '>') ReportError(job, "!Hier muß nach den Syntaxregeln etwas anderes als '>' stehen!"_cp);
+  if (closing && c != '>') ReportError(t.Report, "!Hier muß nach den Syntaxregeln '>' stehen!"_cp);
+  if (!closing && c == '>') ReportError(t.Report, "!Hier muß nach den Syntaxregeln etwas anderes als '>' stehen!"_cp);
   return value;
 }
 
-std::uint8_t ReportNoteBeyondGroup(Job& job) {
-  ReportError(job, "!So viele Noten sind in dieser group gar nicht drin! (1 eingesetzt)");
+std::uint8_t ReportNoteBeyondGroup(Translator& t) {
+  ReportError(t.Report, "!So viele Noten sind in dieser group gar nicht drin! (1 eingesetzt)");
   return 1;
 }
 

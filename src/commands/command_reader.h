@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxCommandName = 40;
 
 /// A command handler. The name being executed is passed so that handlers
 /// sharing a row can tell their names apart; some change it for later use.
-using CommandHandler = void (*)(Job& job, MusicState& m, std::string& command_name);
+using CommandHandler = void (*)(Translator& t, std::string& command_name);
 
 struct CommandRow {
   std::string_view Name;
@@ -30,19 +30,19 @@ std::span<const CommandRow> CommandTable();
 const CommandRow* FindCommand(std::string_view name);
 
 /// Executes a command; an empty name is read from the source after its backslash.
-void ExecuteCommand(Job& job, MusicState& m, std::string_view name);
+void ExecuteCommand(Translator& t, std::string_view name);
 
 /// Reads a command name whose backslash has been consumed; returns it with the backslash.
-std::string ReadCommandName(Job& job);
+std::string ReadCommandName(Translator& t);
 
 /// Reads "0", or a sign and one digit: -9..9.
-int ReadSignedDigit(Job& job);
+int ReadSignedDigit(Translator& t);
 
 /// Reads an unsigned number 0..255 and the character that ends it; `closing`
 /// when the number is the last of an argument, which must end with ">".
-int ReadUnsignedNumber(Job& job, bool closing);
+int ReadUnsignedNumber(Translator& t, bool closing);
 
 /// Reports a note number beyond the group; returns the substitute 1.
-std::uint8_t ReportNoteBeyondGroup(Job& job);
+std::uint8_t ReportNoteBeyondGroup(Translator& t);
 
 }  // namespace korvelt

@@ -11,87 +11,93 @@
 
 namespace korvelt {
 
-void WidthCommand(Job& job, MusicState& m, std::string&) {
+void WidthCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
   if (m.InChord || m.InList) {
-    ReportError(job, "!Die Einstellung der Notenbreite wirkt hier voraussichtlich nicht sofort!");
+    ReportError(t.Report, "!Die Einstellung der Notenbreite wirkt hier voraussichtlich nicht sofort!");
   }
-  EmitText(job, m, "\\width");
-  if (PeekChar(job) == '<') {
-    TakePeekedChar(job);
-    EmitTextArgument(job, m, '+');
-    EmitTextArgument(job, m, '>');
+  EmitText(t, "\\width");
+  if (PeekChar(t.In) == '<') {
+    TakePeekedChar(t.In);
+    EmitTextArgument(t, '+');
+    EmitTextArgument(t, '>');
   } else {
-    EmitText(job, m, "{1}{1}");
+    EmitText(t, "{1}{1}");
   }
   m.SpacingPatternActive = false;
   m.ScoreUnitSet = false;
 }
 
-void SpacingPatternCommand(Job& job, MusicState& m, std::string& command_name) {
+void SpacingPatternCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InChord || m.InList) {
-    ReportError(job, "!Der Wechsel des Ausschlußmusters wirkt hier voraussichtlich nicht sofort!"_cp);
+    ReportError(t.Report, "!Der Wechsel des Ausschlußmusters wirkt hier voraussichtlich nicht sofort!"_cp);
   }
   const bool old_skips = command_name == "\\oldskips";
-  EmitText(job, m, old_skips ? m.SpacingStyle : command_name);
+  EmitText(t, old_skips ? m.SpacingStyle : command_name);
   m.ScoreUnitSet = false;
   m.SpacingPatternActive = true;
   if (!old_skips) m.SpacingStyle = command_name;
 }
 
-void MeterCommand(Job& job, MusicState& m, std::string& command_name) {
+void MeterCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job, "!Taktwechsel in Akkordumgebung sinnlos! (ignoriert.)");
+    ReportError(t.Report, "!Taktwechsel in Akkordumgebung sinnlos! (ignoriert.)");
     return;
   }
-  StartListElement(job, m);
+  StartListElement(t);
   if (command_name == "\\c") {
-    EmitText(job, m, "\\meter{}/{\\music\\mC}");
+    EmitText(t, "\\meter{}/{\\music\\mC}");
   } else if (command_name == "\\ab") {
-    EmitText(job, m, "\\meter{}/{\\music\\allabreve}");
+    EmitText(t, "\\meter{}/{\\music\\allabreve}");
   } else if (command_name == "\\drei") {
-    EmitText(job, m, "\\meter{}/{\\raise0.7\\nhw\\hbox{3}}");
+    EmitText(t, "\\meter{}/{\\raise0.7\\nhw\\hbox{3}}");
   } else {
-    ExpectEnvOpen(job, m);
-    EmitText(job, m, "\\meter");
+    ExpectEnvOpen(t);
+    EmitText(t, "\\meter");
     // Numbers up to 255 are written as they were typed.
-    EmitNumber(job, m, ReadUnsignedNumber(job, false));
-    EmitText(job, m, "/");
-    EmitNumber(job, m, ReadUnsignedNumber(job, true));
+    EmitNumber(t, ReadUnsignedNumber(t, false));
+    EmitText(t, "/");
+    EmitNumber(t, ReadUnsignedNumber(t, true));
   }
 }
 
-void NoteSizeCommand(Job& job, MusicState& m, std::string& command_name) {
-  StartListElement(job, m);
-  EmitText(job, m, command_name);
+void NoteSizeCommand(Translator& t, std::string& command_name) {
+  StartListElement(t);
+  EmitText(t, command_name);
 }
 
-void BreakCommand(Job& job, MusicState& m, std::string& command_name) {
+void BreakCommand(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.EnvStack[1] != EnvBase) {
-    ReportError(job, "!Umbruchbefehle sind nur in der Basisumgebung erlaubt!");
+    ReportError(t.Report, "!Umbruchbefehle sind nur in der Basisumgebung erlaubt!");
     return;
   }
-  EmitText(job, m, command_name == "\\possbreak" ? std::string("\\+") : command_name);
+  EmitText(t, command_name == "\\possbreak" ? std::string("\\+") : command_name);
 }
 
-void CaesuraCommand(Job& job, MusicState& m, std::string&) {
+void CaesuraCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job, "!Wie soll denn eine Cäsur innerhalb eines Akkordes aussehen ?!"_cp);
+    ReportError(t.Report, "!Wie soll denn eine Cäsur innerhalb eines Akkordes aussehen ?!"_cp);
     return;
   }
-  StartListElement(job, m);
-  EmitText(job, m, "\\caesura");
+  StartListElement(t);
+  EmitText(t, "\\caesura");
 }
 
-void StrokeCommand(Job& job, MusicState& m, std::string&) {
+void StrokeCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
   // (pitch + 3) / 2 with one decimal: the sum is whole, so the decimal is 0 or 5.
   const int twice = m.NotePitch + 3;
   std::string height = twice < 0 && twice > -2 ? "-0" : std::to_string(twice / 2);
   height += std::abs(twice % 2) == 1 ? ".5" : ".0";
-  EmitText(job, m, "\\kern-2pt");
-  EmitText(job, m, "\\raise" + height + "\\nhh");
-  EmitText(job, m, "\\hbox to0pt{");
-  EmitText(job, m, "\\tenbf/\\hss}");
-  EmitText(job, m, "\\kern2.5pt");
+  EmitText(t, "\\kern-2pt");
+  EmitText(t, "\\raise" + height + "\\nhh");
+  EmitText(t, "\\hbox to0pt{");
+  EmitText(t, "\\tenbf/\\hss}");
+  EmitText(t, "\\kern2.5pt");
 }
 
 }  // namespace korvelt

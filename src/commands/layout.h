@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
-void WidthCommand(Job& job, MusicState& m, std::string& command_name);
-void SpacingPatternCommand(Job& job, MusicState& m, std::string& command_name);
-void MeterCommand(Job& job, MusicState& m, std::string& command_name);
-void NoteSizeCommand(Job& job, MusicState& m, std::string& command_name);
-void BreakCommand(Job& job, MusicState& m, std::string& command_name);
-void CaesuraCommand(Job& job, MusicState& m, std::string& command_name);
-void StrokeCommand(Job& job, MusicState& m, std::string& command_name);
+void WidthCommand(Translator& t, std::string& command_name);
+void SpacingPatternCommand(Translator& t, std::string& command_name);
+void MeterCommand(Translator& t, std::string& command_name);
+void NoteSizeCommand(Translator& t, std::string& command_name);
+void BreakCommand(Translator& t, std::string& command_name);
+void CaesuraCommand(Translator& t, std::string& command_name);
+void StrokeCommand(Translator& t, std::string& command_name);
 
 }  // namespace korvelt

@@ -77,21 +77,21 @@ void PutFilesInPlace(Job& job) {
 
 void CompleteJob(Job& job, std::uint8_t reason) {
   Console& screen = job.Screen;
-  if (reason > job.Severity) job.Severity = reason;
-  job.SourceFile.Close();
+  if (reason > job.Report.Severity) job.Report.Severity = reason;
+  job.Source.File.Close();
   job.OutputFile.NewLine();
   job.OutputFile.Write("              \\bye\n");
   job.OutputFile.CloseDurably();
-  job.LogFile.NewLine();
-  job.LogFile.Write(")\n");
-  job.LogFile.Close();
+  job.Report.Log.NewLine();
+  job.Report.Log.Write(")\n");
+  job.Report.Log.Close();
   screen.Write("\n");
 
-  if (job.Severity > 2) {
+  if (job.Report.Severity > 2) {
     screen.Write("Abnormal termination.   Übersetzung durch TeX daher nicht sinnvoll."_cp);
-    StopRun(screen, job.Severity);
+    StopRun(screen, job.Report.Severity);
   }
-  if (job.Severity == 2) {
+  if (job.Report.Severity == 2) {
     screen.Write("Während der Transkription durch KORVELT wurden Fehler im Quelltext gefunden.\n"_cp);
     screen.Write("Trotzdem Translation durch TeX vorbereiten (Dateien umbenennen)?\n");
     if (ReadYesNo(screen) == 'n') {
@@ -99,8 +99,8 @@ void CompleteJob(Job& job, std::uint8_t reason) {
       StopRun(screen, 2);
     }
     screen.Write("Dateien werden trotz des bzw. der Syntaxfehler(s) umbenannt.\n");
-    job.Severity = 1;
-  } else if (job.Severity == 1) {
+    job.Report.Severity = 1;
+  } else if (job.Report.Severity == 1) {
     screen.Write("Während der Transkription durch KORVELT trat Anlaß zu Warnungen auf...!\n"_cp);
   } else {
     job.Files.Remove(job.LogHostName);
@@ -110,7 +110,7 @@ void CompleteJob(Job& job, std::uint8_t reason) {
   OfferRenamingBack(job);
 
   screen.Write(" (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n");
-  StopRun(screen, job.Severity);
+  StopRun(screen, job.Report.Severity);
 }
 
 }  // namespace korvelt

@@ -1,5 +1,5 @@
-// The state of one job: the files, the reader's window, the flags and the
-// worst diagnostic so far. One object per run, passed by reference.
+// The state of one job: the command line, the names and the files. One
+// object per run, passed by reference.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 
 #include "platform/buffered_io.h"
 #include "platform/host.h"
-#include "source/source_window.h"
+#include "source/diagnostics.h"
+#include "source/reader.h"
 
 namespace korvelt {
 
@@ -26,16 +27,6 @@ struct Job {
   std::string ProgramPath;               // parameter 0
   std::optional<std::string> TexInput;   // the search path, if set
   std::vector<std::string> Parameters;   // parameters 1, 2, ... of the command line
-
-  SourceWindow SourceLine;
-  bool MusicOpen = false;      // a music environment is open
-  bool EndOfSource = false;    // the last source character has been delivered
-  bool NewLineBegun = false;   // the last NextChar moved on to a new line
-  bool BatchMode = false;      // diagnostics go to the log only
-  bool NoQuestions = false;    // errors ask nothing
-  std::uint8_t Severity = 0;   // worst diagnostic: 0 none, 1 warnings, 2 errors; 3, 4 aborts
-  std::uint16_t PendingSpace = 0;   // space owed after the last note, in 128ths
-  std::uint16_t FillRemaining = 0;  // count-down of a running filler run
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
 
@@ -56,9 +47,9 @@ struct Job {
   std::optional<FileIdentity> CreatedOutput;   // the translation this run created, while it has its name
 
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job
-  LineReader SourceFile;
-  TextWriter OutputFile;
-  TextWriter LogFile;
+  Reader Source{Screen};                 // the source file and the window on it
+  Diagnostics Report{Screen, Source};    // the log and the question modes
+  TextWriter OutputFile;                 // the translation
 
   /// A host name in the current directory for the stem and an extension
   /// such as ".TEM", in the case of the source's extension.

@@ -11,7 +11,8 @@
 #include "platform/cp437.h"
 #include "platform/paths.h"
 #include "source/reader.h"
-#include "source/text_mode.h"
+#include "music/text_mode.h"
+#include "music/translator.h"
 
 namespace korvelt {
 
@@ -49,6 +50,7 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.HostStem = host.Name;
   job.HostExt = host.Extension;
   job.SourceIdentity = job.Files.Identity(source.HostPath);
+  job.Report.LogName = job.SourceName + ".LOG";
 }
 
 void OpenFiles(Job& job) {
@@ -74,15 +76,15 @@ void OpenFiles(Job& job) {
   if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
     WriteNaming(screen, "        (Alte Datei ", job.SourceName, ".TEM wird überschrieben.)\n"_cp);
   }
-  job.SourceFile.Open(job.Files.OpenRead(job.SourceHostPath));
+  job.Source.File.Open(job.Files.OpenRead(job.SourceHostPath));
   job.OutputFile.Open(job.Files.Create(job.OutputHostName));
   job.CreatedOutput = job.Files.Identity(job.OutputHostName);
-  job.LogFile.Open(job.Files.Create(job.LogHostName));
+  job.Report.Log.Open(job.Files.Create(job.LogHostName));
 
   job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
-  job.LogFile.Write(std::string("Errors occured during transcription of file: (by KORVELT Version ") + kVersion +
+  job.Report.Log.Write(std::string("Errors occured during transcription of file: (by KORVELT Version ") + kVersion +
                     ").\n");
-  job.LogFile.Write("      (" + job.SourcePath + "\n");
+  job.Report.Log.Write("      (" + job.SourcePath + "\n");
 }
 
 [[noreturn]] void RunJob(Job& job) {
@@ -90,18 +92,20 @@ void OpenFiles(Job& job) {
   EchoCommandLine(job);
   TakeNames(job, FindSource(job));
   OpenFiles(job);
-  job.EndOfSource = job.SourceFile.AtEnd();
+  job.Source.EndOfSource = job.Source.File.AtEnd();
+  Translator t(job.Source, job.Report, job.OutputFile);
   try {
     // "!!" as the last characters of the source still opens a song, which the
     // music translator then closes.
-    while (!job.EndOfSource || job.MusicOpen) {
-      if (job.MusicOpen) {
-        TranslateMusic(job);
+    while (!t.In.EndOfSource || t.MusicOpen) {
+      if (t.MusicOpen) {
+        TranslateMusic(t);
       } else {
-        CopyText(job);
+        CopyText(t);
       }
     }
   } catch (const JobAborted& abort) {
+    ShowAbortReport(job.Report, abort);
     CompleteJob(job, abort.Reason);
   }
   CompleteJob(job, 0);
@@ -113,7 +117,7 @@ void OpenFiles(Job& job) {
 /// showed. Nothing that this run did not create is touched.
 void ClearUpInterruptedJob(Job& job) {
   try {
-    job.LogFile.Close();
+    job.Report.Log.Close();
   } catch (const RunFault&) {
     // The run ends by the signal all the same; a full disk cannot be reported.
   }

@@ -32,12 +32,12 @@ struct Segment {
 /// The beam segments of one group, level by level (levels and segments from 1).
 class BeamSegments {
  public:
-  BeamSegments(Job& job) : job_(job) {}  // NOLINT(google-explicit-constructor)
+  explicit BeamSegments(Diagnostics& report) : report_(report) {}
 
   void Start(int level, std::uint8_t head) {
     int& count = count_[static_cast<std::size_t>(level)];
     if (count == kSegmentsPerLevel) {
-      ReportError(job_, "!Zu viele Balken (hintereinander) in einer \\group- bzw. \\beam- Umgebung!");
+      ReportError(report_, "!Zu viele Balken (hintereinander) in einer \\group- bzw. \\beam- Umgebung!");
     } else {
       ++count;
     }
@@ -51,7 +51,7 @@ class BeamSegments {
   Segment& Last(int level) { return At(level, Count(level)); }
 
  private:
-  Job& job_;
+  Diagnostics& report_;
   std::array<int, kBeamLevels + 1> count_{};
   std::array<std::array<Segment, kSegmentsPerLevel + 1>, kBeamLevels + 1> segments_{};
 };
@@ -70,8 +70,9 @@ bool RangeRecorded(const MusicState& m, const BeamRange& range) {
          range.LastPosition <= m.ListPositionCount;
 }
 
-void EmitComputedBeamList(Job& job, MusicState& m) {
-  BeamSegments segments(job);
+void EmitComputedBeamList(Translator& t) {
+  MusicState& m = t.Music;
+  BeamSegments segments(t.Report);
   for (int b = 1; b <= m.BeamCount; ++b) {
     const BeamRange& range = m.BeamRanges[static_cast<std::size_t>(b)];
     if (!RangeRecorded(m, range)) continue;
@@ -102,40 +103,41 @@ void EmitComputedBeamList(Job& job, MusicState& m) {
       TurnHalfBeam(m, segments.Last(level));
     }
   }
-  EmitText(job, m, "\\def\\beamlist{");
+  EmitText(t, "\\def\\beamlist{");
   for (int level = 1; level <= kBeamLevels; ++level) {
     if (segments.Count(level) == 0) continue;
-    EmitText(job, m, "\\\\{");
+    EmitText(t, "\\\\{");
     for (int i = 1; i <= segments.Count(level); ++i) {
       const Segment& s = segments.At(level, i);
-      if (s.FirstHead != 0) EmitText(job, m, std::to_string(s.FirstHead));
-      EmitText(job, m, "-");
-      if (s.LastHead != 0) EmitText(job, m, std::to_string(s.LastHead));
-      EmitText(job, m, ",");
+      if (s.FirstHead != 0) EmitText(t, std::to_string(s.FirstHead));
+      EmitText(t, "-");
+      if (s.LastHead != 0) EmitText(t, std::to_string(s.LastHead));
+      EmitText(t, ",");
     }
-    EmitText(job, m, "}");
+    EmitText(t, "}");
   }
-  EmitText(job, m, "}");
+  EmitText(t, "}");
 }
 
 }  // namespace
 
-void CloseList(Job& job, MusicState& m) {
+void CloseList(Translator& t) {
+  MusicState& m = t.Music;
   // A group without a single recorded position has no note to beam.
   const bool beams = m.BeamsDefined && m.ListPositionCount > 0;
-  if (beams && !m.BeamListGiven) EmitComputedBeamList(job, m);
+  if (beams && !m.BeamListGiven) EmitComputedBeamList(t);
   if (beams) {
     for (int b = 1; b <= m.BeamCount; ++b) {
       const BeamRange& range = m.BeamRanges[static_cast<std::size_t>(b)];
       if (!RangeRecorded(m, range)) continue;
-      EmitText(job, m, m.BeamsUp ? "\\ubeam" : "\\lbeam");
-      EmitNumber(job, m, m.ListHeadEnd[range.FirstPosition]);
-      EmitNumber(job, m, m.ListHeadEnd[range.LastPosition]);
+      EmitText(t, m.BeamsUp ? "\\ubeam" : "\\lbeam");
+      EmitNumber(t, m.ListHeadEnd[range.FirstPosition]);
+      EmitNumber(t, m.ListHeadEnd[range.LastPosition]);
     }
   }
-  if (!m.GroupPending) ReportError(job, "!\\go ohne \\group!");
+  if (!m.GroupPending) ReportError(t.Report, "!\\go ohne \\group!");
   m.GroupPending = false;
-  EmitText(job, m, "\\go");
+  EmitText(t, "\\go");
 }
 
 }  // namespace korvelt

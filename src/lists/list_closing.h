@@ -2,12 +2,12 @@
 // beam macros and "\go".
 #pragma once
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
 /// Closes the pending group: writes its beam list, beams and "\go".
-void CloseList(Job& job, MusicState& m);
+void CloseList(Translator& t);
 
 }  // namespace korvelt

@@ -20,19 +20,20 @@ struct PositionRange {
 
 /// Reads a range "<a-b>" of positions, or takes the whole group; positions
 /// outside the group are reported and replaced by 1.
-PositionRange ReadRange(Job& job, const MusicState& m) {
+PositionRange ReadRange(Translator& t) {
+  MusicState& m = t.Music;
   int first = 1;
   int last = m.ListPositionCount;
-  if (PeekChar(job) == '<') {
-    TakePeekedChar(job);
-    first = ReadUnsignedNumber(job, false);
-    last = ReadUnsignedNumber(job, true);
+  if (PeekChar(t.In) == '<') {
+    TakePeekedChar(t.In);
+    first = ReadUnsignedNumber(t, false);
+    last = ReadUnsignedNumber(t, true);
   }
   PositionRange range;
   auto check = [&](int position, bool& replaced) -> std::uint8_t {
     if (position >= 1 && position <= m.ListPositionCount) return static_cast<std::uint8_t>(position);
     replaced = true;
-    return ReportNoteBeyondGroup(job);
+    return ReportNoteBeyondGroup(t);
   };
   range.First = check(first, range.FirstReplaced);
   range.Last = check(last, range.LastReplaced);
@@ -46,14 +47,15 @@ int SlurHead(const MusicState& m, std::uint8_t position, bool replaced) {
 
 }  // namespace
 
-void StartList(Job& job, MusicState& m, EnvKind kind) {
-  ExpectEnvOpen(job, m);
+void StartList(Translator& t, EnvKind kind) {
+  MusicState& m = t.Music;
+  ExpectEnvOpen(t);
   if (m.InList) {
-    ReportError(job, "!Listendefinition (group, slur oder beam) bereits im Gange!!");
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!Listendefinition (group, slur oder beam) bereits im Gange!!");
+    PushEnv(t, EnvIgnored);
     return;
   }
-  PushEnv(job, m, kind);
+  PushEnv(t, kind);
   if (kind == EnvGroup) m.GroupPending = true;
   m.InList = true;
   m.ListElementOpen = false;
@@ -66,49 +68,52 @@ void StartList(Job& job, MusicState& m, EnvKind kind) {
   m.ListHeadEnd.fill(0);
   m.ListPitches.fill(0);
   m.BeamRanges.fill(BeamRange{});
-  EmitText(job, m, "\\group{");
+  EmitText(t, "\\group{");
 }
 
-void DefineGroupSlur(Job& job, MusicState& m, std::string& command_name) {
+void DefineGroupSlur(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InList) {
-    ReportError(job, "!\\g?slur nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
+    ReportError(t.Report, "!\\g?slur nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
   }
-  if (!m.GroupPending) ReportError(job, "!Was soll das, ohne group davor?");
+  if (!m.GroupPending) ReportError(t.Report, "!Was soll das, ohne group davor?");
   command_name.erase(1, 1);
-  EmitText(job, m, command_name);
-  const PositionRange range = ReadRange(job, m);
-  EmitNumber(job, m, SlurHead(m, range.First, range.FirstReplaced));
-  EmitNumber(job, m, SlurHead(m, range.Last, range.LastReplaced));
+  EmitText(t, command_name);
+  const PositionRange range = ReadRange(t);
+  EmitNumber(t, SlurHead(m, range.First, range.FirstReplaced));
+  EmitNumber(t, SlurHead(m, range.Last, range.LastReplaced));
 }
 
-void DefineGroupBeam(Job& job, MusicState& m, std::string& command_name) {
+void DefineGroupBeam(Translator& t, std::string& command_name) {
+  MusicState& m = t.Music;
   if (m.InList) {
-    ReportError(job, "!\\g?beam nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
+    ReportError(t.Report, "!\\g?beam nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
   }
-  if (!m.GroupPending) ReportError(job, "!Was soll das, ohne group davor?");
+  if (!m.GroupPending) ReportError(t.Report, "!Was soll das, ohne group davor?");
   m.BeamsDefined = true;
   if (m.BeamCount == kBeamRanges) {
-    ReportError(job, "!Zu viele beams in group !!");
+    ReportError(t.Report, "!Zu viele beams in group !!");
   } else {
     ++m.BeamCount;
   }
-  const PositionRange range = ReadRange(job, m);
+  const PositionRange range = ReadRange(t);
   m.BeamRanges[m.BeamCount] = {range.First, range.Last};
   const bool lower = command_name.size() > 2 && command_name[2] == 'l';
   if (m.BeamCount == 1) {
     m.BeamsUp = !lower;
   } else if (lower == m.BeamsUp) {
-    ReportError(job, "!MTeX erlaubt nur eine Richtung für Balken in einer group! (Richtung ign't)"_cp);
+    ReportError(t.Report, "!MTeX erlaubt nur eine Richtung für Balken in einer group! (Richtung ign't)"_cp);
   }
 }
 
-void CopyBeamList(Job& job, MusicState& m, std::string&) {
-  if (!m.GroupPending) ReportError(job, "!\\beamlist-Befehl muß zwischen \\group und \\go stehen!"_cp);
-  EmitText(job, m, "\\def\\beamlist{");
-  ExpectEnvOpen(job, m);
+void CopyBeamList(Translator& t, std::string&) {
+  MusicState& m = t.Music;
+  if (!m.GroupPending) ReportError(t.Report, "!\\beamlist-Befehl muß zwischen \\group und \\go stehen!"_cp);
+  EmitText(t, "\\def\\beamlist{");
+  ExpectEnvOpen(t);
   for (;;) {
-    EmitText(job, m, "\\\\{");
-    char c = NextChar(job);
+    EmitText(t, "\\\\{");
+    char c = NextChar(t.In);
     bool first = true;
     for (;;) {
       if (c == '/' || c == '>') {
@@ -116,37 +121,38 @@ void CopyBeamList(Job& job, MusicState& m, std::string&) {
         // An empty level: a "/" is skipped, a ">" ends it.
         if (c == '>') break;
       } else if (c == '.' || c == ',') {
-        const char next = PeekChar(job);
-        if (next != '/' && next != '>') EmitText(job, m, ",");
+        const char next = PeekChar(t.In);
+        if (next != '/' && next != '>') EmitText(t, ",");
       } else if (c == '+') {
-        EmitText(job, m, "-");
+        EmitText(t, "-");
       } else if (c == '-' || (c >= '0' && c <= '9')) {
-        EmitText(job, m, std::string(1, c));
+        EmitText(t, std::string(1, c));
       } else {
-        ReportError(job, "!Unerlaubtes Zeichen in \\beamlist. (ign't; \\beamlist mit '>' beenden.)");
+        ReportError(t.Report, "!Unerlaubtes Zeichen in \\beamlist. (ign't; \\beamlist mit '>' beenden.)");
       }
       first = false;
       // At the end of the source nothing more can end the list.
-      if (job.EndOfSource) {
+      if (t.In.EndOfSource) {
         c = '>';
         break;
       }
-      c = NextChar(job);
+      c = NextChar(t.In);
     }
-    EmitText(job, m, ",}");
+    EmitText(t, ",}");
     if (c != '/') break;
   }
-  EmitText(job, m, "}");
+  EmitText(t, "}");
   m.BeamListGiven = true;
 }
 
-void GoCommand(Job& job, MusicState& m, std::string&) {
+void GoCommand(Translator& t, std::string&) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job, "!: \\go im Akkord, dat is' Schrott in Hochpotenz! (ign't)");
+    ReportError(t.Report, "!: \\go im Akkord, dat is' Schrott in Hochpotenz! (ign't)");
   } else if (!m.GroupPending) {
-    ReportError(job, "!Was soll \\go ohne group bewirken ??");
+    ReportError(t.Report, "!Was soll \\go ohne group bewirken ??");
   } else {
-    CloseList(job, m);
+    CloseList(t);
   }
 }
 

@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
 /// Opens a list of the kind: EnvGroup, EnvLowerBeam, EnvUpperBeam, EnvLowerSlur or EnvUpperSlur.
-void StartList(Job& job, MusicState& m, EnvKind kind);
+void StartList(Translator& t, EnvKind kind);
 
-void DefineGroupSlur(Job& job, MusicState& m, std::string& command_name);
-void DefineGroupBeam(Job& job, MusicState& m, std::string& command_name);
-void CopyBeamList(Job& job, MusicState& m, std::string& command_name);
-void GoCommand(Job& job, MusicState& m, std::string& command_name);
+void DefineGroupSlur(Translator& t, std::string& command_name);
+void DefineGroupBeam(Translator& t, std::string& command_name);
+void CopyBeamList(Translator& t, std::string& command_name);
+void GoCommand(Translator& t, std::string& command_name);
 
 }  // namespace korvelt

@@ -15,41 +15,42 @@ namespace {
 constexpr std::string_view kPositioning = "lcrvna";
 
 /// One accent macro with its positioning letter and its text argument.
-void EmitAccentPart(Job& job, MusicState& m, char accent, bool second) {
-  EmitMacro(job, m, "\\", accent);
-  const char next = PeekChar(job);
+void EmitAccentPart(Translator& t, char accent, bool second) {
+  EmitMacro(t, "\\", accent);
+  const char next = PeekChar(t.In);
   if (kPositioning.find(next) != std::string_view::npos) {
-    TakePeekedChar(job);
+    TakePeekedChar(t.In);
     if (second) {
-      ReportError(job, "!Positionierungszeichen beim zweiten Akzentbefehl nicht möglich! (ign't)"_cp);
+      ReportError(t.Report, "!Positionierungszeichen beim zweiten Akzentbefehl nicht möglich! (ign't)"_cp);
     } else if (next != 'a') {
-      EmitText(job, m, std::string(1, next));
+      EmitText(t, std::string(1, next));
     }
   } else if (!second) {
-    EmitText(job, m, "n");
+    EmitText(t, "n");
   }
-  ExpectEnvOpen(job, m);
-  EmitTextArgument(job, m, '>');
+  ExpectEnvOpen(t);
+  EmitTextArgument(t, '>');
 }
 
 }  // namespace
 
-void FixedAccent(Job& job, MusicState& m, char accent) {
+void FixedAccent(Translator& t, char accent) {
+  MusicState& m = t.Music;
   if (m.InChord) {
-    ReportError(job,
+    ReportError(t.Report,
                 "!Fixed accent nie IN einer Akkordumgebung definieren! (wird nicht erscheinen)\r\n"
                 " Hier muß statt dessen der fixed-accent-Befehl direkt vor den Akkord-Befehl!"_cp);
   }
-  StartListElement(job, m);
-  EmitAccentPart(job, m, accent, false);
-  if (PeekChar(job) == '^') ReportWarning(job, "!'^' sollte immer *vor* '_' stehen. (Trotzdem weiter..)");
-  const char next = PeekChar(job);
+  StartListElement(t);
+  EmitAccentPart(t, accent, false);
+  if (PeekChar(t.In) == '^') ReportWarning(t.Report, "!'^' sollte immer *vor* '_' stehen. (Trotzdem weiter..)");
+  const char next = PeekChar(t.In);
   if (next == '_' || next == '^') {
-    TakePeekedChar(job);
-    EmitAccentPart(job, m, next, true);
+    TakePeekedChar(t.In);
+    EmitAccentPart(t, next, true);
   }
-  EmitText(job, m, "{");
-  PushEnv(job, m, EnvPrefix);
+  EmitText(t, "{");
+  PushEnv(t, EnvPrefix);
 }
 
 }  // namespace korvelt

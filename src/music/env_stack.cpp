@@ -11,13 +11,14 @@
 #include "platform/keys.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"
-#include "source/text_mode.h"
+#include "music/text_mode.h"
 
 namespace korvelt {
 
-void PushEnv(Job& job, MusicState& m, EnvKind kind) {
+void PushEnv(Translator& t, EnvKind kind) {
+  MusicState& m = t.Music;
   if (m.EnvStack[kStackSize] != EnvEmpty) {
-    ReportError(job, "!! FATALER FEHLER: Zu tief geschachtelt. !! (Weiterübersetzung kaum sinnvoll.)"_cp);
+    ReportError(t.Report, "!! FATALER FEHLER: Zu tief geschachtelt. !! (Weiterübersetzung kaum sinnvoll.)"_cp);
   } else {
     std::copy_backward(m.EnvStack.begin() + 1, m.EnvStack.end() - 1, m.EnvStack.end());
   }
@@ -29,41 +30,44 @@ void PopEnv(MusicState& m) {
   m.EnvStack[kStackSize] = EnvEmpty;
 }
 
-void ExpectEnvOpen(Job& job, MusicState& m) {
+void ExpectEnvOpen(Translator& t) {
+  MusicState& m = t.Music;
   static_cast<void>(m);
-  if (PeekChar(job) == '<') {
-    TakePeekedChar(job);
+  if (PeekChar(t.In) == '<') {
+    TakePeekedChar(t.In);
     return;
   }
-  ReportError(job,
+  ReportError(t.Report,
               "!Argument tragender Befehl ohne folgende Umgebung !! ('<' expected !)\r\n"
               "(Wenn nur das '<' fehlt, \"proceed with fingers crossed\". (Das geht!))");
 }
 
-void EmitListPitches(Job& job, MusicState& m) {
+void EmitListPitches(Translator& t) {
+  MusicState& m = t.Music;
   m.InList = false;
   // An element opened after the last note (by a clef, an accent, ...) is
   // closed here, or the list's "}" would close it in its place.
   if (m.ListElementOpen) {
-    EmitText(job, m, "}");
+    EmitText(t, "}");
     m.ListElementOpen = false;
   }
-  EmitText(job, m, "}{");
+  EmitText(t, "}{");
   for (int i = 1; i <= m.ListHeadCount; ++i) {
-    EmitText(job, m, "\\\\");
-    EmitNumber(job, m, m.ListPitches[static_cast<std::size_t>(i)]);
+    EmitText(t, "\\\\");
+    EmitNumber(t, m.ListPitches[static_cast<std::size_t>(i)]);
   }
-  EmitText(job, m, "}");
+  EmitText(t, "}");
 }
 
-void CloseEnv(Job& job, MusicState& m) {
+void CloseEnv(Translator& t) {
+  MusicState& m = t.Music;
   const std::uint8_t kind = m.EnvStack[1];
   switch (kind) {
     case EnvBase:
-      ReportError(job, "!Umgebungsendezeichen in Basisebene! (ign't.)");
+      ReportError(t.Report, "!Umgebungsendezeichen in Basisebene! (ign't.)");
       break;
     case EnvSimple:
-      EmitText(job, m, "}");
+      EmitText(t, "}");
       PopEnv(m);
       break;
     case EnvNoScore:
@@ -77,55 +81,55 @@ void CloseEnv(Job& job, MusicState& m) {
       } else if (m.InList) {
         m.AccentEndPending = true;
       } else {
-        EmitText(job, m, "\\noaccent");
+        EmitText(t, "\\noaccent");
       }
       break;
     case EnvChordRight:
     case EnvChordLeft:
-      EmitText(job, m, "\\endchord");
+      EmitText(t, "\\endchord");
       m.InChord = false;
       PopEnv(m);
-      FinishNoteElement(job, m);
+      FinishNoteElement(t);
       // A chord without a note leaves its element marked open; the "}" above
       // has closed it.
       m.ListElementOpen = false;
-      RecordListPosition(job, m, false);
-      SpaceAfterNote(job, m);
+      RecordListPosition(t, false);
+      SpaceAfterNote(t);
       break;
     case EnvGroup:
       PopEnv(m);
-      EmitListPitches(job, m);
+      EmitListPitches(t);
       break;
     case EnvLowerBeam:
     case EnvUpperBeam:
-      EmitListPitches(job, m);
+      EmitListPitches(t);
       m.BeamCount = 1;
       m.BeamRanges[1] = {1, m.ListPositionCount};
       m.BeamsUp = kind == EnvUpperBeam;
       m.BeamsDefined = true;
       PopEnv(m);
       m.GroupPending = true;
-      CloseList(job, m);
+      CloseList(t);
       break;
     case EnvLowerSlur:
     case EnvUpperSlur:
-      EmitListPitches(job, m);
+      EmitListPitches(t);
       // An empty slur box has no first or last note to join.
       if (m.ListPositionCount > 0) {
-        EmitText(job, m, kind == EnvLowerSlur ? "\\lslur" : "\\uslur");
-        EmitNumber(job, m, m.ListHeadEnd[1]);
-        EmitNumber(job, m, m.ListHeadEnd[m.ListPositionCount]);
+        EmitText(t, kind == EnvLowerSlur ? "\\lslur" : "\\uslur");
+        EmitNumber(t, m.ListHeadEnd[1]);
+        EmitNumber(t, m.ListHeadEnd[m.ListPositionCount]);
       }
       PopEnv(m);
       m.GroupPending = true;
-      CloseList(job, m);
+      CloseList(t);
       break;
     case EnvTwo:
       if (m.TwoUpperHalf) {
-        ReportError(job, "!Ende von \\two-Umg. vor Wechsel in untere Hälfte! (Wenn nötig, < > nehmen.)"_cp);
-        EmitText(job, m, "}{");
+        ReportError(t.Report, "!Ende von \\two-Umg. vor Wechsel in untere Hälfte! (Wenn nötig, < > nehmen.)"_cp);
+        EmitText(t, "}{");
       }
-      EmitText(job, m, "}");
+      EmitText(t, "}");
       m.TwoActive = false;
       PopEnv(m);
       break;
@@ -133,7 +137,7 @@ void CloseEnv(Job& job, MusicState& m) {
     case EnvLiftbox:
     case EnvNullbox:
     case EnvPrefix:
-      EmitText(job, m, "}");
+      EmitText(t, "}");
       PopEnv(m);
       break;
     default:
@@ -167,32 +171,26 @@ std::string_view OpenEnvironmentLine(std::uint8_t kind) {
 
 }  // namespace
 
-void WriteScreenAndLog(Job& job, std::string_view text) {
-  job.Screen.Write(text);
-  job.Screen.Write("\n");
-  job.LogFile.Write(text);
-  job.LogFile.NewLine();
-}
-
-void ReportOpenEnvironments(Job& job, MusicState& m) {
+void ReportOpenEnvironments(Translator& t) {
+  MusicState& m = t.Music;
   // A song that the source ended is closed here; one closed by "!!" or "!",
   // even as the last characters of the source, was closed already.
-  if (job.MusicOpen) EndSong(job);
+  if (t.MusicOpen) EndSong(t);
   if (m.EnvStack[1] == EnvBase) return;
-  job.Severity = std::max<std::uint8_t>(job.Severity, 2);
-  WriteScreenAndLog(job, "");
-  WriteScreenAndLog(job, "!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:");
+  t.Report.Severity = std::max<std::uint8_t>(t.Report.Severity, 2);
+  WriteScreenAndLog(t.Report, "");
+  WriteScreenAndLog(t.Report, "!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:");
   for (int i = kStackSize; i >= 1; --i) {
     const std::uint8_t kind = m.EnvStack[static_cast<std::size_t>(i)];
     if (kind == EnvEmpty || kind == EnvBase) continue;
-    WriteScreenAndLog(job, OpenEnvironmentLine(kind));
+    WriteScreenAndLog(t.Report, OpenEnvironmentLine(kind));
     if (kind == EnvTwo) {
-      WriteScreenAndLog(job, m.TwoUpperHalf ? "                      (Noch in der ersten, oberen Hälfte.)"_cp
+      WriteScreenAndLog(t.Report, m.TwoUpperHalf ? "                      (Noch in der ersten, oberen Hälfte.)"_cp
                                             : "                      (Bereits in der zweiten, unteren Hälfte.)"_cp);
     }
   }
-  job.Screen.Write("                                           <Taste, bitte.>\n");
-  WaitForKey(job.Screen);
+  t.Report.Screen.Write("                                           <Taste, bitte.>\n");
+  WaitForKey(t.Report.Screen);
 }
 
 }  // namespace korvelt

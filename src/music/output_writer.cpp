@@ -11,17 +11,18 @@
 
 namespace korvelt {
 
-void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text) {
-  job.OutputFile.Write("%\n");
+void EmitTextOnNewLine(Translator& t, std::string_view text) {
+  MusicState& m = t.Music;
+  t.Out.Write("%\n");
   m.OutputColumn = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
-  job.OutputFile.Write(text);
+  t.Out.Write(text);
 }
 
-void EmitNumberOutsideTable(Job& job, MusicState& m, int number) {
-  EmitText(job, m, "{" + std::to_string(number) + "}");
+void EmitNumberOutsideTable(Translator& t, int number) {
+  EmitText(t, "{" + std::to_string(number) + "}");
 }
 
-void EmitTextArgument(Job& job, MusicState& m, char terminator) {
+void EmitTextArgument(Translator& t, char terminator) {
   std::string text;
   bool overflow = false;
   auto append = [&](char c) {
@@ -31,63 +32,67 @@ void EmitTextArgument(Job& job, MusicState& m, char terminator) {
       text += c;
     }
   };
-  char c = NextChar(job);
+  char c = NextChar(t.In);
   while (c != terminator) {
     if (c == '<') {
-      ReportWarning(job,
+      ReportWarning(t.Report,
                     "!Hier ist vermutlich ein Korvelt-Befehl, wird aber nicht übersetzt!  Bedenke:         "
                     "der Akzent-Befehl wird unverändert kopiert bis zum *ersten* '>'!"_cp);
     }
-    if (job.NewLineBegun) append(' ');
+    if (t.In.NewLineBegun) append(' ');
     if (c == kEmptyLineMark) {
-      ReportWarning(job, "!Diese Leerzeile wird ignoriert. (Steht in Text, der en bloc übertragen wird.)"_cp);
+      ReportWarning(t.Report, "!Diese Leerzeile wird ignoriert. (Steht in Text, der en bloc übertragen wird.)"_cp);
     } else {
       append(c);
     }
-    if (job.EndOfSource) break;
-    c = NextChar(job);
+    if (t.In.EndOfSource) break;
+    c = NextChar(t.In);
   }
   if (overflow) {
-    ReportError(job, "!Zu langer Textparameter! (Durch 'T' ersetzt.) ('" + std::string(1, terminator) +
+    ReportError(t.Report, "!Zu langer Textparameter! (Durch 'T' ersetzt.) ('" + std::string(1, terminator) +
                          "' vergessen ?" "?)");
-    EmitText(job, m, "{T}");
+    EmitText(t, "{T}");
   } else {
-    EmitText(job, m, "{" + text + "}");
+    EmitText(t, "{" + text + "}");
   }
 }
 
-void OpenListElement(Job& job, MusicState& m) {
-  EmitText(job, m, "\\\\{");
+void OpenListElement(Translator& t) {
+  MusicState& m = t.Music;
+  EmitText(t, "\\\\{");
   m.ListElementOpen = true;
 }
 
-void SuspendAccent(Job& job, MusicState& m) {
-  EmitText(job, m, "\\noaccent");
+void SuspendAccent(Translator& t) {
+  MusicState& m = t.Music;
+  EmitText(t, "\\noaccent");
   m.AccentSuspended = true;
 }
 
-void CopyQuotedTeX(Job& job, MusicState& m) {
-  if (job.EndOfSource) return;
-  TextWriter& out = job.OutputFile;
+void CopyQuotedTeX(Translator& t) {
+  MusicState& m = t.Music;
+  if (t.In.EndOfSource) return;
+  TextWriter& out = t.Out;
   auto copy = [&](char ch) {
-    if (job.NewLineBegun) out.NewLine();
+    if (t.In.NewLineBegun) out.NewLine();
     if (ch != kEmptyLineMark) out.Put(ch);
   };
-  char c = m.CurrentChar = NextChar(job);
+  char c = m.CurrentChar = NextChar(t.In);
   if (c == '"') return;
-  StartListElement(job, m);
+  StartListElement(t);
   out.Write("%\n");
   do {
     copy(c);
-    c = m.CurrentChar = NextChar(job);
-  } while (c != '"' && !job.EndOfSource);
-  if (job.EndOfSource && c != '"') copy(c);
+    c = m.CurrentChar = NextChar(t.In);
+  } while (c != '"' && !t.In.EndOfSource);
+  if (t.In.EndOfSource && c != '"') copy(c);
   out.Write("%\n");
   m.OutputColumn = 0;
 }
 
-void EmitVarScore(Job& job, MusicState& m) {
-  EmitText(job, m, m.SpacingStyle);
+void EmitVarScore(Translator& t) {
+  MusicState& m = t.Music;
+  EmitText(t, m.SpacingStyle);
   const char* word = "";
   switch (m.NoteDuration) {
     case 'g': word = "NOTE"; break;
@@ -100,7 +105,7 @@ void EmitVarScore(Job& job, MusicState& m) {
     case 'o': word = "nOtE"; break;
     default: InternalStop();
   }
-  EmitText(job, m, std::string("\\varscore{\\") + word + "skip}");
+  EmitText(t, std::string("\\varscore{\\") + word + "skip}");
 }
 
 }  // namespace korvelt

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 #include "platform/always_inline.h"
 
@@ -16,18 +16,19 @@ inline constexpr int kOutputColumns = 76;
 inline constexpr std::size_t kMaxTextArgument = 79;
 
 /// EmitText for a text that does not fit on the current line.
-void EmitTextOnNewLine(Job& job, MusicState& m, std::string_view text);
+void EmitTextOnNewLine(Translator& t, std::string_view text);
 
 /// Writes a text; a text that would carry the line past column 76 starts a
 /// new line, and the line it leaves ends with "%".
-KORVELT_ALWAYS_INLINE void EmitText(Job& job, MusicState& m, std::string_view text) {
+KORVELT_ALWAYS_INLINE void EmitText(Translator& t, std::string_view text) {
+  MusicState& m = t.Music;
   const std::size_t length = text.size() < 255 ? text.size() : 255;
   if (m.OutputColumn + length > static_cast<std::size_t>(kOutputColumns)) {
-    EmitTextOnNewLine(job, m, text);
+    EmitTextOnNewLine(t, text);
     return;
   }
   m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + length);
-  job.OutputFile.Write(text);
+  t.Out.Write(text);
 }
 
 /// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
@@ -67,47 +68,49 @@ inline constexpr auto kNumberTexts = [] {
 }();
 
 /// EmitNumber for the numbers the table does not hold.
-void EmitNumberOutsideTable(Job& job, MusicState& m, int number);
+void EmitNumberOutsideTable(Translator& t, int number);
 
 /// Writes a number, in braces unless it is 0..9.
-KORVELT_ALWAYS_INLINE void EmitNumber(Job& job, MusicState& m, int number) {
-  if (number < kLowestTableNumber || number > kHighestTableNumber) return EmitNumberOutsideTable(job, m, number);
+KORVELT_ALWAYS_INLINE void EmitNumber(Translator& t, int number) {
+  if (number < kLowestTableNumber || number > kHighestTableNumber) return EmitNumberOutsideTable(t, number);
   const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
-  EmitText(job, m, std::string_view(text.Text.data(), text.Length));
+  EmitText(t, std::string_view(text.Text.data(), text.Length));
 }
 
 /// Writes a short macro name followed by one letter, as one text: "\\" and v give "\\v".
-KORVELT_ALWAYS_INLINE void EmitMacro(Job& job, MusicState& m, std::string_view name, char letter) {
+KORVELT_ALWAYS_INLINE void EmitMacro(Translator& t, std::string_view name, char letter) {
   char text[TextWriter::kShortText];
   const std::size_t length = name.size() < sizeof text ? name.size() : sizeof text - 1;
   CopyShort(text, name.data(), length);
   text[length] = letter;
-  EmitText(job, m, std::string_view(text, length + 1));
+  EmitText(t, std::string_view(text, length + 1));
 }
 
 /// Reads source characters raw up to the terminator and writes them in braces.
-void EmitTextArgument(Job& job, MusicState& m, char terminator);
+void EmitTextArgument(Translator& t, char terminator);
 
 /// Writes "\\\\{" and marks the list element open.
-void OpenListElement(Job& job, MusicState& m);
+void OpenListElement(Translator& t);
 
 /// Inside a list, opens the current list element once.
-inline void StartListElement(Job& job, MusicState& m) {
-  if (m.InList && !m.InChord && !m.ListElementOpen) OpenListElement(job, m);
+inline void StartListElement(Translator& t) {
+  MusicState& m = t.Music;
+  if (m.InList && !m.InChord && !m.ListElementOpen) OpenListElement(t);
 }
 
 /// Writes "\\noaccent" and marks the variable accent suspended.
-void SuspendAccent(Job& job, MusicState& m);
+void SuspendAccent(Translator& t);
 
 /// Switches an open variable accent off, once, before invisible notes.
-inline void EmitNoAccentOnce(Job& job, MusicState& m) {
-  if (!m.AccentSuspended && StackHolds(m, EnvAccent)) SuspendAccent(job, m);
+inline void EmitNoAccentOnce(Translator& t) {
+  MusicState& m = t.Music;
+  if (!m.AccentSuspended && StackHolds(m, EnvAccent)) SuspendAccent(t);
 }
 
 /// Copies TeX text verbatim up to the next double quote.
-void CopyQuotedTeX(Job& job, MusicState& m);
+void CopyQuotedTeX(Translator& t);
 
 /// Writes the spacing style and the \varscore macro for the note value.
-void EmitVarScore(Job& job, MusicState& m);
+void EmitVarScore(Translator& t);
 
 }  // namespace korvelt

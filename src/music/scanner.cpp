@@ -15,7 +15,7 @@
 #include "platform/cp437.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"
-#include "source/text_mode.h"
+#include "music/text_mode.h"
 
 namespace korvelt {
 namespace {
@@ -47,9 +47,10 @@ void NoteValueDigit(MusicState& m, char digit) {
       std::min<int>(m.ExplicitSpace + DurationToUnits(m.SpaceDuration), std::numeric_limits<std::int16_t>::max()));
 }
 
-void Dot(Job& job, MusicState& m) {
+void Dot(Translator& t) {
+  MusicState& m = t.Music;
   if (m.Dots == 5) {
-    ReportError(job, "!Was sollen denn sooo viele Punkte hinter einer Note? (ign't)");
+    ReportError(t.Report, "!Was sollen denn sooo viele Punkte hinter einer Note? (ign't)");
     return;
   }
   if (!m.SpaceMode) {
@@ -58,193 +59,208 @@ void Dot(Job& job, MusicState& m) {
   }
   const int k = m.SpaceDots + 1;
   const int units = DurationToUnits(m.SpaceDuration);
-  if (k >= 8 || units % zweihoch(job.Screen, static_cast<std::uint8_t>(k)) != 0) {
-    ReportError(job, "!Dieser Punkt fordert weniger als den Platz einer 128stel-Note! (-> ign't)");
+  if (k >= 8 || units % zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)) != 0) {
+    ReportError(t.Report, "!Dieser Punkt fordert weniger als den Platz einer 128stel-Note! (-> ign't)");
     return;
   }
   m.SpaceDots = static_cast<std::uint8_t>(k);
   m.ExplicitSpace = static_cast<std::int16_t>(std::min<int>(
-      m.ExplicitSpace + units / zweihoch(job.Screen, static_cast<std::uint8_t>(k)),
+      m.ExplicitSpace + units / zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)),
       std::numeric_limits<std::int16_t>::max()));
 }
 
-void InvisibleDot(Job& job, MusicState& m) {
+void InvisibleDot(Translator& t) {
+  MusicState& m = t.Music;
   if (m.InvisibleDots == 5) {
-    ReportError(job, "!Was sollen denn sooo viele unsichtbare Punkte hinter einer Note? (ign't)");
+    ReportError(t.Report, "!Was sollen denn sooo viele unsichtbare Punkte hinter einer Note? (ign't)");
   } else if (m.SpaceMode) {
-    ReportError(job, "!Zur Angabe des sofort zu setzenden Platzanteils nur normale Punkte verwenden!");
+    ReportError(t.Report, "!Zur Angabe des sofort zu setzenden Platzanteils nur normale Punkte verwenden!");
   } else {
     ++m.InvisibleDots;
   }
 }
 
-void ScoreUnit(Job& job, MusicState& m) {
-  if (!m.NoScore || PeekChar(job) == '0') {
+void ScoreUnit(Translator& t) {
+  MusicState& m = t.Music;
+  if (!m.NoScore || PeekChar(t.In) == '0') {
     if ((m.InChord || m.InList) && m.SpacingPatternActive) {
-      ReportError(job, "!Ausschlußbreite der neuen Partitureinheit kann nicht sofot realisiert werden!"_cp);
+      ReportError(t.Report, "!Ausschlußbreite der neuen Partitureinheit kann nicht sofot realisiert werden!"_cp);
     }
     m.ScoreUnit = DurationToUnits(m.NoteDuration);
-    if (m.SpacingPatternActive) EmitVarScore(job, m);
+    if (m.SpacingPatternActive) EmitVarScore(t);
     m.ScoreUnitSet = true;
   }
-  if (PeekChar(job) == '0') TakePeekedChar(job);
+  if (PeekChar(t.In) == '0') TakePeekedChar(t.In);
 }
 
-void Tremolo(Job& job, MusicState& m) {
+void Tremolo(Translator& t) {
+  MusicState& m = t.Music;
   if (m.NoteDuration == 'g' || m.NoteDuration == 'h' || m.NoteDuration == 'v') {
-    ReportError(job, "!Der gewählte Notenwert kann nicht kleinste Tremoloeinheit sein! (=> ign.'t.)"_cp);
+    ReportError(t.Report, "!Der gewählte Notenwert kann nicht kleinste Tremoloeinheit sein! (=> ign.'t.)"_cp);
   } else {
     m.TremoloUnit = m.NoteDuration;
   }
 }
 
-void RepeatSigns(Job& job, MusicState& m) {
+void RepeatSigns(Translator& t) {
   int colons = 1;
-  while (colons < 4 && PeekChar(job) == ':') {
-    TakePeekedChar(job);
+  while (colons < 4 && PeekChar(t.In) == ':') {
+    TakePeekedChar(t.In);
     ++colons;
   }
   if (colons == 4) {
-    ReportError(job, "!'::::' (4x':') ist nicht definiert! (..wird wegignoriert.)");
+    ReportError(t.Report, "!'::::' (4x':') ist nicht definiert! (..wird wegignoriert.)");
   } else {
-    EmitNote(job, m, static_cast<char>('0' + colons));
+    EmitNote(t, static_cast<char>('0' + colons));
   }
 }
 
-void Fill(Job& job, MusicState& m) {
-  StartListElement(job, m);
-  if (PeekChar(job) == '<') {
-    TakePeekedChar(job);
-    EmitText(job, m, "\\emptyspace");
-    EmitTextArgument(job, m, '>');
+void Fill(Translator& t) {
+  MusicState& m = t.Music;
+  StartListElement(t);
+  if (PeekChar(t.In) == '<') {
+    TakePeekedChar(t.In);
+    EmitText(t, "\\emptyspace");
+    EmitTextArgument(t, '>');
     return;
   }
-  EmitText(job, m, "\\hfill{}");
-  if (m.InList) ReportError(job, "!\\hfill (';') kann sich in einer Liste nicht auswirken!");
+  EmitText(t, "\\hfill{}");
+  if (m.InList) ReportError(t.Report, "!\\hfill (';') kann sich in einer Liste nicht auswirken!");
 }
 
-void OpenSimpleEnvironment(Job& job, MusicState& m) {
+void OpenSimpleEnvironment(Translator& t) {
+  MusicState& m = t.Music;
   if (m.InChord || m.InList) {
-    ReportError(job, "!Die einfache Umgebung (i.e. don't expand...) ist hier nicht sinnvoll!");
-    PushEnv(job, m, EnvIgnored);
+    ReportError(t.Report, "!Die einfache Umgebung (i.e. don't expand...) ist hier nicht sinnvoll!");
+    PushEnv(t, EnvIgnored);
   } else if (m.NoScore) {
-    PushEnv(job, m, EnvNoScore);
+    PushEnv(t, EnvNoScore);
   } else {
-    EmitText(job, m, "\\wo{");
-    PushEnv(job, m, EnvSimple);
+    EmitText(t, "\\wo{");
+    PushEnv(t, EnvSimple);
   }
 }
 
-void TwoSeparator(Job& job, MusicState& m) {
+void TwoSeparator(Translator& t) {
+  MusicState& m = t.Music;
   if (m.EnvStack[1] == EnvTwo) {
-    EmitText(job, m, "}{");
+    EmitText(t, "}{");
     m.TwoUpperHalf = false;
   } else {
-    ReportError(job, "!Zweistimmentrennzeichen \"/\" in falscher Umgebung! (Syntax: \\two<../..>).");
+    ReportError(t.Report, "!Zweistimmentrennzeichen \"/\" in falscher Umgebung! (Syntax: \\two<../..>).");
   }
 }
 
-void InvisiblePrefix(Job& job, MusicState& m) {
+void InvisiblePrefix(Translator& t) {
+  MusicState& m = t.Music;
   if (m.NullNotePrefix) {
-    ReportError(job, "!Hier stimmt etwas nicht; Präfixbefehl für unsichtbare Note bereits gesetzt!"_cp);
+    ReportError(t.Report, "!Hier stimmt etwas nicht; Präfixbefehl für unsichtbare Note bereits gesetzt!"_cp);
   } else {
     m.NullNotePrefix = true;
   }
 }
 
-void NullNotePrefix(Job& job, MusicState& m) {
+void NullNotePrefix(Translator& t) {
+  MusicState& m = t.Music;
   if (m.NullNotePrefix) {
-    ReportError(job, "!Da stimmt was nicht; Präfixbef. für unsichtbare (Null-)Note bereits gesetzt!"_cp);
+    ReportError(t.Report, "!Da stimmt was nicht; Präfixbef. für unsichtbare (Null-)Note bereits gesetzt!"_cp);
   } else {
     m.NullNotePrefix = true;
-    ExecuteCommand(job, m, "\\nullnote");
+    ExecuteCommand(t, "\\nullnote");
   }
 }
 
-void SpaceNote(Job& job, MusicState& m, bool suppress_space) {
+void SpaceNote(Translator& t, bool suppress_space) {
+  MusicState& m = t.Music;
   if (!m.ScoreUnitSet) {
-    if (!m.NoScore) ReportError(job, "!Das ist nicht erlaubt, solange keine Partitureinheit festgelegt ist!");
+    if (!m.NoScore) ReportError(t.Report, "!Das ist nicht erlaubt, solange keine Partitureinheit festgelegt ist!");
     return;
   }
   if (m.NullNotePrefix) {
-    ReportError(job, "!Vorangegangenes 's'/'µ' wird ignoriert (d.h. an dieser Stelle gelöscht.)."_cp);
+    ReportError(t.Report, "!Vorangegangenes 's'/'µ' wird ignoriert (d.h. an dieser Stelle gelöscht.)."_cp);
   }
   if (suppress_space) m.SuppressNextSpace = true;
-  EmitNote(job, m, 's');
+  EmitNote(t, 's');
 }
 
-void Sharp(Job& job, MusicState& m) {
+void Sharp(Translator& t) {
+  MusicState& m = t.Music;
   if (m.Accidentals > 2) {
-    ReportError(job, "!Nicht mehr als doppeltes Kreuz vor einer Note möglich! (ign't)"_cp);
+    ReportError(t.Report, "!Nicht mehr als doppeltes Kreuz vor einer Note möglich! (ign't)"_cp);
   } else {
     ++m.Accidentals;
   }
 }
 
-void Flat(Job& job, MusicState& m) {
+void Flat(Translator& t) {
+  MusicState& m = t.Music;
   if (m.Accidentals < -2) {
-    ReportError(job, "!Nicht mehr als doppeltes b (flat) vor einer Note möglich! (ign't)"_cp);
+    ReportError(t.Report, "!Nicht mehr als doppeltes b (flat) vor einer Note möglich! (ign't)"_cp);
   } else {
     --m.Accidentals;
   }
 }
 
-void NaturalSign(Job& job, MusicState& m) {
+void NaturalSign(Translator& t) {
+  MusicState& m = t.Music;
   if (m.Natural) {
-    ReportError(job, "!Nur einfaches Auflösungszeichen vor einer Note möglich! (war schon.)"_cp);
+    ReportError(t.Report, "!Nur einfaches Auflösungszeichen vor einer Note möglich! (war schon.)"_cp);
   } else {
     m.Natural = true;
   }
 }
 
-void BarRests(Job& job, MusicState& m) {
-  const char next = PeekChar(job);
+void BarRests(Translator& t) {
+  MusicState& m = t.Music;
+  const char next = PeekChar(t.In);
   if (next < '1' || next > '4') {
-    ReportError(job, "!Ziffer zwischen 1 und 4 erwartet!");
+    ReportError(t.Report, "!Ziffer zwischen 1 und 4 erwartet!");
     return;
   }
-  m.CurrentChar = TakePeekedChar(job);
+  m.CurrentChar = TakePeekedChar(t.In);
   // Inside a list the rests form an element of their own, closed below.
-  StartListElement(job, m);
+  StartListElement(t);
   static constexpr const char* kRests[] = {"\\pg", "\\dpd", "\\dpg", "\\dpdd"};
-  EmitText(job, m, kRests[m.CurrentChar - '1']);
-  FinishNoteElement(job, m);
+  EmitText(t, kRests[m.CurrentChar - '1']);
+  FinishNoteElement(t);
   m.ListElementOpen = false;
 }
 
-void UnknownCharacter(Job& job, MusicState& m, char c) {
+void UnknownCharacter(Translator& t, char c) {
+  MusicState& m = t.Music;
   bool& reported = m.UnknownCharReported[static_cast<unsigned char>(c)];
   if (reported) return;
-  ReportWarning(job, "!Unbekanntes Zeichen '" + std::string(1, c) + "' wird hier und auch im folgenden ignoriert.");
+  ReportWarning(t.Report, "!Unbekanntes Zeichen '" + std::string(1, c) + "' wird hier und auch im folgenden ignoriert.");
   reported = true;
 }
 
 /// Acts on one character of the notation (letters already folded to lower case).
-void Dispatch(Job& job, MusicState& m, char c) {
+void Dispatch(Translator& t, char c) {
+  MusicState& m = t.Music;
   switch (c) {
     case ' ':
     case kEmptyLineMark: return;
-    case '"': return CopyQuotedTeX(job, m);
+    case '"': return CopyQuotedTeX(t);
     case '#':
     case kRoot: m.SpaceMode = true; return;
-    case '$': return ExecuteCommand(job, m, "\\lchord");
-    case '%': return SkipRestOfLine(job);
-    case '&': return ExecuteCommand(job, m, "\\rchord");
+    case '$': return ExecuteCommand(t, "\\lchord");
+    case '%': return SkipRestOfLine(t.In);
+    case '&': return ExecuteCommand(t, "\\rchord");
     case '\'':
     case '+': m.OctaveMarks = Wrap8(m.OctaveMarks + 1); return;
     case ',':
     case '-': m.OctaveMarks = Wrap8(m.OctaveMarks - 1); return;
-    case '(': return ExecuteCommand(job, m, m.GroupPending ? "\\guslur" : "\\uslur");
-    case ')': return ExecuteCommand(job, m, m.GroupPending ? "\\glslur" : "\\lslur");
+    case '(': return ExecuteCommand(t, m.GroupPending ? "\\guslur" : "\\uslur");
+    case ')': return ExecuteCommand(t, m.GroupPending ? "\\glslur" : "\\lslur");
     case '*':
-      if (PeekChar(job) == '*') {
-        TakePeekedChar(job);
-        return EmitNote(job, m, 't');
+      if (PeekChar(t.In) == '*') {
+        TakePeekedChar(t.In);
+        return EmitNote(t, 't');
       }
-      return EmitNote(job, m, '|');
-    case '.': return Dot(job, m);
-    case '/': return TwoSeparator(job, m);
-    case '0': return ScoreUnit(job, m);
+      return EmitNote(t, '|');
+    case '.': return Dot(t);
+    case '/': return TwoSeparator(t);
+    case '0': return ScoreUnit(t);
     case '1':
     case '2':
     case '3':
@@ -253,43 +269,43 @@ void Dispatch(Job& job, MusicState& m, char c) {
     case '6':
     case '7':
     case '8': return NoteValueDigit(m, c);
-    case '9': return Tremolo(job, m);
-    case ':': return RepeatSigns(job, m);
-    case ';': return Fill(job, m);
-    case '<': return OpenSimpleEnvironment(job, m);
-    case '=': return EmitNote(job, m, '=');
-    case '>': return CloseEnv(job, m);
-    case '?': return FlushPendingSpace(job, m);
-    case '@': return ExecuteCommand(job, m, "\\nullbox");
-    case '[': return ExecuteCommand(job, m, m.GroupPending ? "\\gubeam" : "\\ubeam");
-    case '\\': return ExecuteCommand(job, m, "");
-    case ']': return ExecuteCommand(job, m, m.GroupPending ? "\\glbeam" : "\\lbeam");
+    case '9': return Tremolo(t);
+    case ':': return RepeatSigns(t);
+    case ';': return Fill(t);
+    case '<': return OpenSimpleEnvironment(t);
+    case '=': return EmitNote(t, '=');
+    case '>': return CloseEnv(t);
+    case '?': return FlushPendingSpace(t);
+    case '@': return ExecuteCommand(t, "\\nullbox");
+    case '[': return ExecuteCommand(t, m.GroupPending ? "\\gubeam" : "\\ubeam");
+    case '\\': return ExecuteCommand(t, "");
+    case ']': return ExecuteCommand(t, m.GroupPending ? "\\glbeam" : "\\lbeam");
     case '^':
-    case '_': return FixedAccent(job, m, c);
+    case '_': return FixedAccent(t, c);
     case 'a':
     case 'c':
     case 'd':
     case 'e':
     case 'f':
     case 'g':
-    case 'h': return EmitNote(job, m, c);
-    case 'b': return Flat(job, m);
-    case 'i': return ExecuteCommand(job, m, "\\caesura");
-    case 'j': return ExecuteCommand(job, m, "\\linebreak");
-    case 'k': return ExecuteCommand(job, m, "\\klein");
-    case 'l': return ExecuteCommand(job, m, "\\liftbox");
-    case 'm': return ExecuteCommand(job, m, "\\beamlist");
-    case 'n': return NaturalSign(job, m);
-    case 'o': return ExecuteCommand(job, m, "\\normal");
+    case 'h': return EmitNote(t, c);
+    case 'b': return Flat(t);
+    case 'i': return ExecuteCommand(t, "\\caesura");
+    case 'j': return ExecuteCommand(t, "\\linebreak");
+    case 'k': return ExecuteCommand(t, "\\klein");
+    case 'l': return ExecuteCommand(t, "\\liftbox");
+    case 'm': return ExecuteCommand(t, "\\beamlist");
+    case 'n': return NaturalSign(t);
+    case 'o': return ExecuteCommand(t, "\\normal");
     case 'p':
-    case 'r': return EmitNote(job, m, 'r');
+    case 'r': return EmitNote(t, 'r');
     case 'q': m.TremoloUnit = ' '; return;
-    case 's': return InvisiblePrefix(job, m);
-    case 't': return BarRests(job, m);
-    case 'u': return ExecuteCommand(job, m, "\\fullbreak");
-    case 'v': return ExecuteCommand(job, m, "\\nullnote");
-    case 'w': return ExecuteCommand(job, m, "\\width");
-    case 'x': return Sharp(job, m);
+    case 's': return InvisiblePrefix(t);
+    case 't': return BarRests(t);
+    case 'u': return ExecuteCommand(t, "\\fullbreak");
+    case 'v': return ExecuteCommand(t, "\\nullnote");
+    case 'w': return ExecuteCommand(t, "\\width");
+    case 'x': return Sharp(t);
     case 'y':
       if (m.Natural || m.Accidentals != 0) {
         ++m.YMarksAfter;
@@ -297,45 +313,46 @@ void Dispatch(Job& job, MusicState& m, char c) {
         ++m.YMarksBefore;
       }
       return;
-    case 'z': return ExecuteCommand(job, m, "\\possbreak");
-    case '{': return ExecuteCommand(job, m, "\\group");
-    case '|': return ExecuteCommand(job, m, "\\two");
-    case '}': return CloseList(job, m);
+    case 'z': return ExecuteCommand(t, "\\possbreak");
+    case '{': return ExecuteCommand(t, "\\group");
+    case '|': return ExecuteCommand(t, "\\two");
+    case '}': return CloseList(t);
     case kSection:
     case kPound:
-    case kMicro: return NullNotePrefix(job, m);
-    case kGuillemetLeft: return ExecuteCommand(job, m, "\\cresc");
-    case kGuillemetRight: return ExecuteCommand(job, m, "\\decresc");
-    case kSharpS: return ExecuteCommand(job, m, "\\newpage");
-    case kDegree: return InvisibleDot(job, m);
-    case kSuperscriptN: return SpaceNote(job, m, false);
-    case kSuperscriptTwo: return SpaceNote(job, m, true);
-    default: return UnknownCharacter(job, m, c);
+    case kMicro: return NullNotePrefix(t);
+    case kGuillemetLeft: return ExecuteCommand(t, "\\cresc");
+    case kGuillemetRight: return ExecuteCommand(t, "\\decresc");
+    case kSharpS: return ExecuteCommand(t, "\\newpage");
+    case kDegree: return InvisibleDot(t);
+    case kSuperscriptN: return SpaceNote(t, false);
+    case kSuperscriptTwo: return SpaceNote(t, true);
+    default: return UnknownCharacter(t, c);
   }
 }
 
 }  // namespace
 
-void TranslateMusic(Job& job) {
-  MusicState m;
-  job.BatchMode = false;
-  job.NoQuestions = false;
-  job.PendingSpace = 0;
-  job.Screen.Write("<");
+void TranslateMusic(Translator& t) {
+  t.Music = MusicState{};
+  MusicState& m = t.Music;
+  t.Report.BatchMode = false;
+  t.Report.NoQuestions = false;
+  t.PendingSpace = 0;
+  t.Report.Screen.Write("<");
   for (;;) {
     // A song still open at the end of the source is closed by the report.
-    if (!job.MusicOpen || job.EndOfSource) break;
-    char c = NextChar(job);
+    if (!t.MusicOpen || t.In.EndOfSource) break;
+    char c = NextChar(t.In);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     m.CurrentChar = c;
     if (c == ' ') continue;  // every other character of most music
     if (c == '!') {
-      HandleBang(job, false);
+      HandleBang(t, false);
       continue;
     }
-    Dispatch(job, m, c);
+    Dispatch(t, c);
   }
-  ReportOpenEnvironments(job, m);
+  ReportOpenEnvironments(t);
 }
 
 }  // namespace korvelt

@@ -1,11 +1,11 @@
 // The music translator: one music environment from its "!!" to the next.
 #pragma once
 
-#include "driver/job.h"
+#include "music/translator.h"
 
 namespace korvelt {
 
 /// Translates the music environment that has just been opened.
-void TranslateMusic(Job& job);
+void TranslateMusic(Translator& t);
 
 }  // namespace korvelt

@@ -49,14 +49,16 @@ const char* AccidentalMacro(int value) {
   }
 }
 
-void EmitMark(Job& job, MusicState& m, const char* macro) {
-  EmitText(job, m, macro);
-  EmitNumber(job, m, m.NotePitch);
+void EmitMark(Translator& t, const char* macro) {
+  MusicState& m = t.Music;
+  EmitText(t, macro);
+  EmitNumber(t, m.NotePitch);
 }
 
 }  // namespace
 
-void TransposeAccidentals(Job& job, MusicState& m, char letter) {
+void TransposeAccidentals(Translator& t, char letter) {
+  MusicState& m = t.Music;
   bool no_sign = false;
   m.NotePitch = Wrap8(m.NotePitch + m.ShiftSteps);
   const KeyRange input = KeyRangeOf(letter);
@@ -80,7 +82,7 @@ void TransposeAccidentals(Job& job, MusicState& m, char letter) {
   const int alteration = relative + KeyAlteration(output, m.OutputKey);
   if (no_sign && alteration == KeyAlteration(output, m.OutputKey)) return;
   if (std::abs(alteration) > 2) {
-    ReportError(job, "!Nicht transponierbare Vorzeichen! (-> Gar keine gesetzt.)");
+    ReportError(t.Report, "!Nicht transponierbare Vorzeichen! (-> Gar keine gesetzt.)");
     return;
   }
   if (alteration == 0) {
@@ -90,22 +92,23 @@ void TransposeAccidentals(Job& job, MusicState& m, char letter) {
   }
 }
 
-void EmitGivenAccidentals(Job& job, MusicState& m, char letter) {
-  if (m.Transposing) TransposeAccidentals(job, m, letter);
-  for (; m.YMarksBefore > 0; --m.YMarksBefore) EmitMark(job, m, "\\y");
+void EmitGivenAccidentals(Translator& t, char letter) {
+  MusicState& m = t.Music;
+  if (m.Transposing) TransposeAccidentals(t, letter);
+  for (; m.YMarksBefore > 0; --m.YMarksBefore) EmitMark(t, "\\y");
   if (m.Natural) {
     m.Natural = false;
-    EmitMark(job, m, "\\n");
+    EmitMark(t, "\\n");
   }
   if (m.Accidentals != 0) {
     if (std::abs(m.Accidentals) > 2) {
-      ReportError(job, "!Höchstens ein doppeltes Vorzeichen! -> keins gesetzt."_cp);
+      ReportError(t.Report, "!Höchstens ein doppeltes Vorzeichen! -> keins gesetzt."_cp);
     } else {
-      EmitMark(job, m, AccidentalMacro(m.Accidentals));
+      EmitMark(t, AccidentalMacro(m.Accidentals));
     }
     m.Accidentals = 0;
   }
-  for (; m.YMarksAfter > 0; --m.YMarksAfter) EmitMark(job, m, "\\y");
+  for (; m.YMarksAfter > 0; --m.YMarksAfter) EmitMark(t, "\\y");
 }
 
 }  // namespace korvelt

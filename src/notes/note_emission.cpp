@@ -42,9 +42,9 @@ const char* BarMacro(char kind) {
   }
 }
 
-void CountListEntry(Job& job, std::uint8_t& counter) {
+void CountListEntry(Translator& t, std::uint8_t& counter) {
   if (counter >= kListSize) {
-    ReportError(job, "!Zu viele Noten in einer Liste! (unter Umständen sehr viele unsichtbare..!)"_cp);
+    ReportError(t.Report, "!Zu viele Noten in einer Liste! (unter Umständen sehr viele unsichtbare..!)"_cp);
     counter = kListSize;
   } else {
     ++counter;
@@ -53,15 +53,16 @@ void CountListEntry(Job& job, std::uint8_t& counter) {
 
 }  // namespace
 
-void EmitNote(Job& job, MusicState& m, char kind) {
+void EmitNote(Translator& t, char kind) {
+  MusicState& m = t.Music;
   DurationCode restore_duration = ' ';
-  FlushPendingSpace(job, m);
-  StartListElement(job, m);
+  FlushPendingSpace(t);
+  StartListElement(t);
   if (m.AccentEndPending) {
-    EmitText(job, m, "\\noaccent");
+    EmitText(t, "\\noaccent");
     m.AccentEndPending = false;
   } else if (m.AccentSuspended && kind != 's' && !m.NullNotePrefix) {
-    EmitText(job, m, m.AccentCommand);
+    EmitText(t, m.AccentCommand);
     m.AccentSuspended = false;
   }
   m.ListElementOpen = false;
@@ -78,102 +79,106 @@ void EmitNote(Job& job, MusicState& m, char kind) {
   m.NotePitch = Wrap8(pitch);
 
   if (m.TremoloUnit == ' ' || !IsNoteLetter(kind)) {
-    EmitPlainNote(job, m, kind);
+    EmitPlainNote(t, kind);
   } else if (m.InList) {
     if (m.NoteDuration == 'g' || m.NoteDuration == 'h') {
-      restore_duration = EmitListTremolo(job, m, kind);
+      restore_duration = EmitListTremolo(t, kind);
     } else {
-      ReportError(job, "!In einer Liste nur ganze oder halbe Tremolonote erlaubt!");
+      ReportError(t.Report, "!In einer Liste nur ganze oder halbe Tremolonote erlaubt!");
     }
   } else if (m.NoteDuration == 'g' || m.NoteDuration == 'h' || m.NoteDuration == 'v') {
-    EmitTremolo(job, m, kind);
+    EmitTremolo(t, kind);
   } else {
-    ReportError(job, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!"_cp);
+    ReportError(t.Report, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!"_cp);
   }
   m.NullNotePrefix = false;
 
   if (m.InChord) {
-    while (m.EnvStack[1] == EnvPrefix) CloseEnv(job, m);
+    while (m.EnvStack[1] == EnvPrefix) CloseEnv(t);
     // A tremolo note in a chord of a list keeps its real value for the notes after it.
     if (restore_duration != ' ') m.NoteDuration = restore_duration;
     return;
   }
-  FinishNoteElement(job, m);
+  FinishNoteElement(t);
   if (kind == 's') {
-    RecordListHead(job, m);
+    RecordListHead(t);
   } else {
-    RecordListPosition(job, m, IsBarKind(kind));
+    RecordListPosition(t, IsBarKind(kind));
   }
   if (restore_duration != ' ') m.NoteDuration = restore_duration;
   if (m.ShiftedHeadPending) {
-    ReportError(job, "!Horiz. verschobener Akkordnotenkopf konnte nicht als solcher gesetzt werden!");
+    ReportError(t.Report, "!Horiz. verschobener Akkordnotenkopf konnte nicht als solcher gesetzt werden!");
     m.ShiftedHeadPending = false;
   }
   if (IsBarKind(kind)) return;
   // A filler note is space itself; not even the last one of a run may use
   // up the explicit space or the suppression meant for the next real note.
-  if (job.FillRemaining != 0) return;
-  if (m.TremoloUnit == ' ' || kind != 's') SpaceAfterNote(job, m);
+  if (t.FillRemaining != 0) return;
+  if (m.TremoloUnit == ' ' || kind != 's') SpaceAfterNote(t);
 }
 
-void EmitPlainNote(Job& job, MusicState& m, char kind) {
+void EmitPlainNote(Translator& t, char kind) {
+  MusicState& m = t.Music;
   if (m.ShiftedHeadPending) {
     if (m.InChord) {
-      ReportError(job, "!Horizontal verschobene Akkordnoten müssen *vor* dem Akkord gesetzt werden!"_cp);
+      ReportError(t.Report, "!Horizontal verschobene Akkordnoten müssen *vor* dem Akkord gesetzt werden!"_cp);
       m.ShiftedHeadPending = false;
     } else {
-      EmitText(job, m, "\\nullnote{\\nostemtrue");
-      if (!m.ShiftRight) EmitText(job, m, "\\emptyspace{-\\nhw}");
+      EmitText(t, "\\nullnote{\\nostemtrue");
+      if (!m.ShiftRight) EmitText(t, "\\emptyspace{-\\nhw}");
     }
   }
   if (IsNoteLetter(kind)) {
-    EmitAccidentals(job, m, kind);
+    EmitAccidentals(t, kind);
   } else if (kind != 's') {
     if (m.Natural || m.Accidentals != 0) {
-      ReportError(job, "!Hiervor werden keine Vorzeichen gesetzt! (alte Vorz.-Eingaben gelöscht.)"_cp);
+      ReportError(t.Report, "!Hiervor werden keine Vorzeichen gesetzt! (alte Vorz.-Eingaben gelöscht.)"_cp);
     }
     m.Natural = false;
     m.Accidentals = 0;
   }
   const bool invisible = (kind == 's' && !m.InvisibleFill) || m.NullNotePrefix;
   if (invisible) {
-    EmitNoAccentOnce(job, m);
-    EmitText(job, m, "\\invi");
+    EmitNoAccentOnce(t);
+    EmitText(t, "\\invi");
   }
-  if (m.ShiftedHeadPending && m.ShiftRight) EmitText(job, m, "\\emptyspace{\\nhw}");
+  if (m.ShiftedHeadPending && m.ShiftRight) EmitText(t, "\\emptyspace{\\nhw}");
   if (IsNoteLetter(kind) || kind == 's') {
-    EmitNoteHead(job, m, m.NotePitch);
+    EmitNoteHead(t, m.NotePitch);
   } else if (kind == 'r') {
-    EmitMacro(job, m, "\\p", m.NoteDuration);
+    EmitMacro(t, "\\p", m.NoteDuration);
   } else {
-    EmitText(job, m, BarMacro(kind));
+    EmitText(t, BarMacro(kind));
   }
-  if (invisible) EmitText(job, m, "\\visi");
-  EmitDots(job, m, kind);
+  if (invisible) EmitText(t, "\\visi");
+  EmitDots(t, kind);
   if (m.ShiftedHeadPending) {
-    EmitText(job, m, "\\nostemfalse}");
+    EmitText(t, "\\nostemfalse}");
     m.ShiftedHeadPending = false;
   }
 }
 
-void FinishPrefixesAndFill(Job& job, MusicState& m) {
-  while (m.EnvStack[1] == EnvPrefix) CloseEnv(job, m);
-  if (m.InvisibleFill && job.FillRemaining == 1) {
-    EmitText(job, m, "\\visi");
+void FinishPrefixesAndFill(Translator& t) {
+  MusicState& m = t.Music;
+  while (m.EnvStack[1] == EnvPrefix) CloseEnv(t);
+  if (m.InvisibleFill && t.FillRemaining == 1) {
+    EmitText(t, "\\visi");
     m.InvisibleFill = false;
   }
 }
 
-void RecordListHead(Job& job, MusicState& m) {
+void RecordListHead(Translator& t) {
+  MusicState& m = t.Music;
   if (!m.InList) return;
-  CountListEntry(job, m.ListHeadCount);
+  CountListEntry(t, m.ListHeadCount);
   m.ListPitches[m.ListHeadCount] = m.NotePitch;
 }
 
-void RecordListPosition(Job& job, MusicState& m, bool is_bar) {
+void RecordListPosition(Translator& t, bool is_bar) {
+  MusicState& m = t.Music;
   if (!m.InList) return;
-  RecordListHead(job, m);
-  CountListEntry(job, m.ListPositionCount);
+  RecordListHead(t);
+  CountListEntry(t, m.ListPositionCount);
   m.ListHeadEnd[m.ListPositionCount] = m.ListHeadCount;
   m.ListDurations[m.ListPositionCount] = is_bar ? 't' : m.NoteDuration;
 }

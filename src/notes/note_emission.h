@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 #include "music/output_writer.h"
 
@@ -14,32 +14,34 @@ namespace korvelt {
 /// Writes one note-like sign: a note letter c d e f g a h, "r" (rest), "s"
 /// (invisible note), or a bar kind: "|" bar line, "t" double bar line,
 /// "=", "1" "2" "3" repeat signs.
-void EmitNote(Job& job, MusicState& m, char kind);
+void EmitNote(Translator& t, char kind);
 
 /// The macro text of a note that is not a tremolo note.
-void EmitPlainNote(Job& job, MusicState& m, char kind);
+void EmitPlainNote(Translator& t, char kind);
 
 /// The head of a note by the current value and the pitch given: "\v{-2}".
 /// Macro and pitch are two texts, so a line may end between them.
-KORVELT_ALWAYS_INLINE void EmitNoteHead(Job& job, MusicState& m, int pitch) {
+KORVELT_ALWAYS_INLINE void EmitNoteHead(Translator& t, int pitch) {
+  MusicState& m = t.Music;
   const char macro[] = {'\\', m.NoteDuration};
-  EmitText(job, m, std::string_view(macro, sizeof macro));
-  EmitNumber(job, m, pitch);
+  EmitText(t, std::string_view(macro, sizeof macro));
+  EmitNumber(t, pitch);
 }
 
 /// FinishNoteElement for a note with prefix environments or the last filler of a run.
-void FinishPrefixesAndFill(Job& job, MusicState& m);
+void FinishPrefixesAndFill(Translator& t);
 
 /// Closes the prefix environments of a note, an owed "\visi" and the list element.
-inline void FinishNoteElement(Job& job, MusicState& m) {
-  if (m.EnvStack[1] == EnvPrefix || m.InvisibleFill) FinishPrefixesAndFill(job, m);
-  if (m.InList) EmitText(job, m, "}");
+inline void FinishNoteElement(Translator& t) {
+  MusicState& m = t.Music;
+  if (m.EnvStack[1] == EnvPrefix || m.InvisibleFill) FinishPrefixesAndFill(t);
+  if (m.InList) EmitText(t, "}");
 }
 
 /// Records a note head (with its pitch) in the open list.
-void RecordListHead(Job& job, MusicState& m);
+void RecordListHead(Translator& t);
 /// Records a head and a beam position in the open list.
-void RecordListPosition(Job& job, MusicState& m, bool is_bar);
+void RecordListPosition(Translator& t, bool is_bar);
 
 // What a kind of note-like sign is, asked several times for every note.
 inline constexpr std::uint8_t kNoteLetterKind = 1;

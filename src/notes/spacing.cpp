@@ -18,21 +18,23 @@ constexpr int kMaxCountedDots = 7;
 /// macro: outside lists and chords, with no owed "\noaccent", no octave
 /// marks, no invisible-note prefix, no shifted head and no prefix
 /// environment waiting for a note.
-bool IsPlainFiller(const Job& job, const MusicState& m) {
+bool IsPlainFiller(const Translator& t) {
+  const MusicState& m = t.Music;
   return !m.InList && !m.InChord && !m.AccentEndPending && m.OctaveMarks == 0 && !m.NullNotePrefix &&
-         !m.ShiftedHeadPending && m.EnvStack[1] != EnvPrefix && job.PendingSpace == 0;
+         !m.ShiftedHeadPending && m.EnvStack[1] != EnvPrefix && t.PendingSpace == 0;
 }
 
 /// What EmitNote writes and changes for a run of such filler notes, most
 /// fillers of a score: their macro, and "\visi" after the last one.
-void EmitPlainFillers(Job& job, MusicState& m, int count) {
+void EmitPlainFillers(Translator& t, int count) {
+  MusicState& m = t.Music;
   m.SpaceMode = false;
   m.ListElementOpen = false;
   constexpr int kFillerPitch = 4;  // the middle line, as for every invisible note
   m.NotePitch = kFillerPitch;
   // The pitch as a constant: its text is known when compiled.
-  for (int i = 0; i < count; ++i) EmitNoteHead(job, m, kFillerPitch);
-  EmitText(job, m, "\\visi");
+  for (int i = 0; i < count; ++i) EmitNoteHead(t, kFillerPitch);
+  EmitText(t, "\\visi");
   m.InvisibleFill = false;
 }
 
@@ -45,7 +47,8 @@ std::uint8_t NoteSpace(const MusicState& m) {
   return static_cast<std::uint8_t>(std::max(length, static_cast<int>(m.ScoreUnit)));
 }
 
-void SpaceAfterNote(Job& job, MusicState& m) {
+void SpaceAfterNote(Translator& t) {
+  MusicState& m = t.Music;
   if (!m.ScoreUnitSet || m.InvisibleFill) return;
   if (m.SuppressNextSpace) {
     m.SuppressNextSpace = false;
@@ -58,50 +61,52 @@ void SpaceAfterNote(Job& job, MusicState& m) {
   // score unit is a note value, a power of two, so a shift divides by it.
   const int steps = std::clamp((initial != 0 ? initial : space) >> std::countr_zero(m.ScoreUnit), 1, 255);
   m.ExplicitSpace = 0;
-  EmitFillers(job, m, steps - 1);
+  EmitFillers(t, steps - 1);
   if (initial != 0) {
     const int owed = space - initial;
     if (owed < 0) {
-      ReportError(job, "!Anfangsteil des Platzes hinter Note darf nicht größer als Gesamtplatz sein!"_cp);
-      job.PendingSpace = 0;
+      ReportError(t.Report, "!Anfangsteil des Platzes hinter Note darf nicht größer als Gesamtplatz sein!"_cp);
+      t.PendingSpace = 0;
     } else {
-      job.PendingSpace = static_cast<std::uint16_t>(owed);
+      t.PendingSpace = static_cast<std::uint16_t>(owed);
     }
   }
 }
 
-void PayPendingSpace(Job& job, MusicState& m) {
+void PayPendingSpace(Translator& t) {
+  MusicState& m = t.Music;
   if (!m.ScoreUnitSet) return;
-  const int steps = std::min(job.PendingSpace / m.ScoreUnit, 255);
-  if (job.PendingSpace % m.ScoreUnit != 0) {
-    ReportError(job, "!Restplatz kann (wg. Wechsel der Partitureinheit?) nicht komplett erscheinen!");
+  const int steps = std::min(t.PendingSpace / m.ScoreUnit, 255);
+  if (t.PendingSpace % m.ScoreUnit != 0) {
+    ReportError(t.Report, "!Restplatz kann (wg. Wechsel der Partitureinheit?) nicht komplett erscheinen!");
   }
-  job.PendingSpace = 0;
-  EmitFillers(job, m, steps);
+  t.PendingSpace = 0;
+  EmitFillers(t, steps);
 }
 
-void EmitFillers(Job& job, MusicState& m, int count) {
+void EmitFillers(Translator& t, int count) {
+  MusicState& m = t.Music;
   if (count <= 0) return;
   const std::uint8_t saved_dots = m.Dots;
   const DurationCode saved_duration = m.NoteDuration;
   m.NoteDuration = UnitsToDuration(m.ScoreUnit);
   m.Dots = 0;
-  StartListElement(job, m);
-  EmitNoAccentOnce(job, m);
-  EmitText(job, m, "\\invi");
+  StartListElement(t);
+  EmitNoAccentOnce(t);
+  EmitText(t, "\\invi");
   m.InvisibleFill = true;
   for (int remaining = count; remaining >= 1; --remaining) {
-    job.FillRemaining = static_cast<std::uint16_t>(remaining);
+    t.FillRemaining = static_cast<std::uint16_t>(remaining);
     // A plain filler leaves the state plain: the rest of the run is alike.
-    if (IsPlainFiller(job, m)) {
-      EmitPlainFillers(job, m, remaining);
+    if (IsPlainFiller(t)) {
+      EmitPlainFillers(t, remaining);
       break;
     }
-    EmitNote(job, m, 's');
+    EmitNote(t, 's');
   }
   m.Dots = saved_dots;
   m.NoteDuration = saved_duration;
-  job.FillRemaining = 0;
+  t.FillRemaining = 0;
 }
 
 }  // namespace korvelt

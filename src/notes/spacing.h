@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/job.h"
+#include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
@@ -13,18 +13,19 @@ namespace korvelt {
 std::uint8_t NoteSpace(const MusicState& m);
 
 /// Writes the fillers of the note just written, or postpones part of its space.
-void SpaceAfterNote(Job& job, MusicState& m);
+void SpaceAfterNote(Translator& t);
 
 /// Writes the space still owed, leaving space mode as it is.
-void PayPendingSpace(Job& job, MusicState& m);
+void PayPendingSpace(Translator& t);
 
 /// Writes the space still owed after the previous note and ends space mode.
-inline void FlushPendingSpace(Job& job, MusicState& m) {
-  if (job.PendingSpace != 0) PayPendingSpace(job, m);  // nothing owed is the rule
+inline void FlushPendingSpace(Translator& t) {
+  MusicState& m = t.Music;
+  if (t.PendingSpace != 0) PayPendingSpace(t);  // nothing owed is the rule
   m.SpaceMode = false;
 }
 
 /// Writes n invisible filler notes of the score unit's value.
-void EmitFillers(Job& job, MusicState& m, int count);
+void EmitFillers(Translator& t, int count);
 
 }  // namespace korvelt

@@ -40,36 +40,38 @@ bool StrokesUp(const MusicState& m, int pitch) {
 
 }  // namespace
 
-void EmitTremolo(Job& job, MusicState& m, char kind) {
-  EmitNoAccentOnce(job, m);
-  EmitText(job, m, "{\\nullskips");
-  EmitAccidentals(job, m, kind);
+void EmitTremolo(Translator& t, char kind) {
+  MusicState& m = t.Music;
+  EmitNoAccentOnce(t);
+  EmitText(t, "{\\nullskips");
+  EmitAccidentals(t, kind);
   const int p = m.NotePitch;
-  EmitNoteHead(job, m, p);
-  EmitText(job, m, "\\nullbox{");
-  EmitDots(job, m, kind);
+  EmitNoteHead(t, p);
+  EmitText(t, "\\nullbox{");
+  EmitDots(t, kind);
   // Three invisible null notes around the head carry the strokes; then their pitch list.
   const std::array<int, 3> heads{Wrap8(p - 2), p, Wrap8(p + 2)};
   for (std::size_t i = 0; i < heads.size(); ++i) {
-    EmitText(job, m, i == 0 ? "}}\\kern-\\nhw\\invi\\nullbox{\\group{\\\\{\\nullnote{\\v"
+    EmitText(t, i == 0 ? "}}\\kern-\\nhw\\invi\\nullbox{\\group{\\\\{\\nullnote{\\v"
                             : "}}\\\\{\\emptyspace\\nhw\\nullnote{\\v");
-    EmitNumber(job, m, heads[i]);
+    EmitNumber(t, heads[i]);
   }
   for (std::size_t i = 0; i < heads.size(); ++i) {
-    EmitText(job, m, i == 0 ? "}}}{\\\\" : "\\\\");
-    EmitNumber(job, m, heads[i]);
+    EmitText(t, i == 0 ? "}}}{\\\\" : "\\\\");
+    EmitNumber(t, heads[i]);
   }
-  EmitText(job, m, "}\\def\\beamlist{");
-  for (int i = StrokeCount(m.TremoloUnit); i > 0; --i) EmitText(job, m, "\\\\{1-3,}");
-  EmitText(job, m, StrokesUp(m, p) ? "}\\ubeam" : "}\\lbeam");
-  EmitText(job, m, "13\\go}");
-  EmitNote(job, m, 's');
+  EmitText(t, "}\\def\\beamlist{");
+  for (int i = StrokeCount(m.TremoloUnit); i > 0; --i) EmitText(t, "\\\\{1-3,}");
+  EmitText(t, StrokesUp(m, p) ? "}\\ubeam" : "}\\lbeam");
+  EmitText(t, "13\\go}");
+  EmitNote(t, 's');
 }
 
-DurationCode EmitListTremolo(Job& job, MusicState& m, char kind) {
-  EmitAccidentals(job, m, kind);
-  EmitNoteHead(job, m, m.NotePitch);
-  EmitDots(job, m, kind);
+DurationCode EmitListTremolo(Translator& t, char kind) {
+  MusicState& m = t.Music;
+  EmitAccidentals(t, kind);
+  EmitNoteHead(t, m.NotePitch);
+  EmitDots(t, kind);
   const DurationCode restore = m.NoteDuration;
   m.NoteDuration = m.TremoloUnit;
   return restore;

@@ -2,23 +2,46 @@
 // at the point of reading, on the screen and in the log.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "driver/job.h"
+#include "platform/buffered_io.h"
+#include "platform/host.h"
+#include "source/reader.h"
 
 namespace korvelt {
 
+/// The report channel: the screen, the log and how far the user has let
+/// the questions go.
+struct Diagnostics {
+  Diagnostics(Console& screen, Reader& source) : Screen(screen), Source(source) {}
+
+  Console& Screen;
+  Reader& Source;              // the excerpts show its window
+  TextWriter Log;
+  std::string LogName;         // the log as the user is told of it: "SONG.LOG"
+  bool BatchMode = false;      // diagnostics go to the log only
+  bool NoQuestions = false;    // errors ask nothing
+  std::uint8_t Severity = 0;   // worst diagnostic: 0 none, 1 warnings, 2 errors; 3, 4 aborts
+};
+
 /// Writes the text and a line end to the screen (unless in batch mode) and to the log.
-void ShowLine(Job& job, std::string_view text);
+void ShowLine(Diagnostics& report, std::string_view text);
 /// The same without the line end.
-void ShowText(Job& job, std::string_view text);
+void ShowText(Diagnostics& report, std::string_view text);
+/// Writes the text and a line end to the screen, whatever the mode, and to the log.
+void WriteScreenAndLog(Diagnostics& report, std::string_view text);
 
 /// Reports a hint; the severity becomes at least 1.
-void ReportWarning(Job& job, std::string_view message);
+void ReportWarning(Diagnostics& report, std::string_view message);
 
 /// Reports an error and asks how to go on; the severity becomes at least 2.
-/// May skip source characters, stop the questions or the screen output,
-/// or end the job on the user's abort.
-void ReportError(Job& job, std::string_view message);
+/// May skip source characters or stop the questions or the screen output;
+/// throws JobAborted on the user's abort.
+void ReportError(Diagnostics& report, std::string_view message);
+
+/// Shows the report an abort carries, if any, and waits for a key.
+void ShowAbortReport(Diagnostics& report, const JobAborted& abort);
 
 }  // namespace korvelt

@@ -4,46 +4,39 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/keys.h"
 
 namespace korvelt {
 namespace {
 
 /// Reads line `line_in_file` of the source into the look-ahead part of the window.
-void FetchLine(Job& job, std::uint32_t line_in_file) {
-  SourceWindow& w = job.SourceLine;
+void FetchLine(Reader& in, std::uint32_t line_in_file) {
+  SourceWindow& w = in.Line;
   const int start = w.PrevLength + w.CurLength + 1;
   // The look-ahead part always has room for a full line: the two lines
   // before it hold at most 164 cells.
   char* cells = &w.Text[static_cast<std::size_t>(start)];
   std::size_t length = 0;
-  if (!job.SourceFile.AtEnd()) {
-    length = job.SourceFile.ReadLine(cells, kMaxLineLength);
+  if (!in.File.AtEnd()) {
+    length = in.File.ReadLine(cells, kMaxLineLength);
   }
   if (length > static_cast<std::size_t>(kMaxLineLength)) {
-    const std::string message =
-        "!Zeile Nr. " + std::to_string(line_in_file) + " ist zu lang, darum wird hier abgebrochen.";
-    job.Screen.Write("\n" + message + "\n");
-    job.LogFile.Write(message);
-    job.LogFile.NewLine();
-    WaitForKey(job.Screen);
-    throw JobAborted{4};
+    throw JobAborted{4, "!Zeile Nr. " + std::to_string(line_in_file) + " ist zu lang, darum wird hier abgebrochen."};
   }
-  if (length == 0 && !job.SourceFile.AtEnd()) {
+  if (length == 0 && !in.File.AtEnd()) {
     cells[0] = kEmptyLineMark;
     length = 1;
   }
   w.NextLength = static_cast<int>(length);
-  job.Screen.Write("*");
+  in.Screen.Write("*");
   ++w.LineNumber;
 }
 
 }  // namespace
 
-char NextCharOnNewLine(Job& job) {
-  SourceWindow& w = job.SourceLine;
+char NextCharOnNewLine(Reader& in) {
+  SourceWindow& w = in.Line;
   if (w.LineNumber == 0) {
-    FetchLine(job, 1);
+    FetchLine(in, 1);
     --w.LineNumber;  // line 1 is counted again by the move below
   }
   char* text = w.Text.data();
@@ -51,27 +44,27 @@ char NextCharOnNewLine(Job& job) {
   std::memmove(text + 1, text + w.PrevLength + 1,
                static_cast<std::size_t>(w.CurLength) + static_cast<std::size_t>(w.NextLength));
   std::memset(text + 1 + w.CurLength + w.NextLength, ' ', static_cast<std::size_t>(w.PrevLength));
-  job.NewLineBegun = true;
+  in.NewLineBegun = true;
   w.Cursor -= w.PrevLength;
   w.PrevLength = w.CurLength;
   w.CurLength = w.NextLength;
   w.NextLength = 0;
-  FetchLine(job, w.LineNumber + 2);  // the reader runs one line ahead
+  FetchLine(in, w.LineNumber + 2);  // the reader runs one line ahead
   const char c = w.At(w.Cursor);
   ++w.Cursor;
-  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  in.EndOfSource = w.Cursor > w.LookAheadEnd() && in.File.AtEnd();
   return c;
 }
 
-char PeekChar(const Job& job) {
-  const SourceWindow& w = job.SourceLine;
+char PeekChar(const Reader& in) {
+  const SourceWindow& w = in.Line;
   int p = w.Cursor;
   if (w.At(p) == '%' && p <= w.CurrentEnd()) p = w.CurrentEnd() + 1;
   return w.At(p);
 }
 
-std::string_view NextRun(Job& job, char stop_a, char stop_b) {
-  SourceWindow& w = job.SourceLine;
+std::string_view NextRun(Reader& in, char stop_a, char stop_b) {
+  SourceWindow& w = in.Line;
   const int start = w.Cursor;
   if (start < 1 || start > w.CurrentEnd()) return {};
   const char* first = w.Text.data() + start;
@@ -82,20 +75,29 @@ std::string_view NextRun(Job& job, char stop_a, char stop_b) {
   if (size == 0) return {};
   const int end = start + static_cast<int>(size);
   w.Cursor = end;
-  job.NewLineBegun = false;
-  job.EndOfSource = w.Cursor > w.LookAheadEnd() && job.SourceFile.AtEnd();
+  in.NewLineBegun = false;
+  in.EndOfSource = w.Cursor > w.LookAheadEnd() && in.File.AtEnd();
   return {w.Text.data() + start, static_cast<std::size_t>(end - start)};
 }
 
-void SkipRestOfLine(Job& job) {
-  job.SourceLine.Cursor = job.SourceLine.CurrentEnd();
-  NextChar(job);  // the line's last character, discarded
+void SkipRestOfLine(Reader& in) {
+  in.Line.Cursor = in.Line.CurrentEnd();
+  NextChar(in);  // the line's last character, discarded
 }
 
-char TakePeekedChar(Job& job) {
-  const SourceWindow& w = job.SourceLine;
-  if (w.At(w.Cursor) == '%' && w.Cursor <= w.CurrentEnd()) SkipRestOfLine(job);
-  return NextChar(job);
+char TakePeekedChar(Reader& in) {
+  const SourceWindow& w = in.Line;
+  if (w.At(w.Cursor) == '%' && w.Cursor <= w.CurrentEnd()) SkipRestOfLine(in);
+  return NextChar(in);
+}
+
+void SkipCells(Reader& in, int count) { in.Line.Cursor += count; }
+
+bool AtNameEnd(const Reader& in) {
+  const SourceWindow& w = in.Line;
+  const int delivered = w.Cursor - 1;
+  return w.At(w.Cursor) == '%' || delivered == w.PrevLength || delivered == w.CurrentEnd() ||
+         delivered == w.LookAheadEnd();
 }
 
 }  // namespace korvelt

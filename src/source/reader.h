@@ -1,54 +1,77 @@
-// The character reader that every translator reads the source through.
+// The character reader that every translator reads the source through. It
+// is the only code that moves the window, the cursor and the line count.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "driver/job.h"
 #include "platform/always_inline.h"
+#include "platform/buffered_io.h"
+#include "platform/host.h"
+#include "source/source_window.h"
 
 namespace korvelt {
 
 /// Thrown where the translation cannot go on: the user's abort at a
 /// question (3) or a source line that is too long (4). The driver catches
-/// it and completes the job with that reason.
+/// it, shows the report (if any) and completes the job with that reason.
 struct JobAborted {
   std::uint8_t Reason = 0;
+  std::string Report;  // the message for the screen and the log; empty when shown already
+};
+
+struct Reader {
+  explicit Reader(Console& screen) : Screen(screen) {}
+
+  Console& Screen;             // gets a "*" for every line read
+  LineReader File;             // the source
+  SourceWindow Line;           // previous, current and look-ahead line
+  bool EndOfSource = false;    // the last source character has been delivered
+  bool NewLineBegun = false;   // the last NextChar moved on to a new line
 };
 
 /// NextChar when the current line is used up (or nothing was read yet):
 /// moves the window on a line.
-char NextCharOnNewLine(Job& job);
+char NextCharOnNewLine(Reader& in);
 
 /// Delivers and consumes the next source character. Sets NewLineBegun
 /// (this character begins a new line) and EndOfSource (it was the last).
-KORVELT_ALWAYS_INLINE char NextChar(Job& job) {
-  SourceWindow& w = job.SourceLine;
+KORVELT_ALWAYS_INLINE char NextChar(Reader& in) {
+  SourceWindow& w = in.Line;
   const int cursor = w.Cursor;
-  if (cursor > w.CurrentEnd()) return NextCharOnNewLine(job);
-  job.NewLineBegun = false;
+  if (cursor > w.CurrentEnd()) return NextCharOnNewLine(in);
+  in.NewLineBegun = false;
   const char c = w.At(cursor);
   w.Cursor = cursor + 1;
   // Only the last character of the window, with no line after it, can be
   // the last of the source.
-  job.EndOfSource = cursor == w.LookAheadEnd() && job.SourceFile.AtEnd();
+  in.EndOfSource = cursor == w.LookAheadEnd() && in.File.AtEnd();
   return c;
 }
 
 /// The character NextChar would deliver, except that a "%" inside the
 /// current line is looked past to the first character of the next line.
-char PeekChar(const Job& job);
+char PeekChar(const Reader& in);
 
 /// Consumes the characters that follow on the current line up to, not
 /// including, the first `stop_a` or `stop_b`, and returns them; as if each
 /// had been taken with NextChar.
-std::string_view NextRun(Job& job, char stop_a, char stop_b);
+std::string_view NextRun(Reader& in, char stop_a, char stop_b);
 
 /// Skips the rest of the current line; the next NextChar begins the next line.
-void SkipRestOfLine(Job& job);
+void SkipRestOfLine(Reader& in);
 
 /// Consumes and returns the character PeekChar showed: a comment that
 /// PeekChar looked past is skipped with it.
-char TakePeekedChar(Job& job);
+char TakePeekedChar(Reader& in);
+
+/// Passes over the next `count` cells of the window unread, as the digit
+/// answer to an error asks.
+void SkipCells(Reader& in, int count);
+
+/// True when the character just delivered ends a name: it is the last of
+/// a line, or the next one is a "%" that opens a comment.
+bool AtNameEnd(const Reader& in);
 
 }  // namespace korvelt

@@ -10,8 +10,8 @@ namespace {
 
 using testing::JobFixture;
 
-void Read(Job& job, int count) {
-  for (int i = 0; i < count; ++i) NextChar(job);
+void Read(Reader& in, int count) {
+  for (int i = 0; i < count; ++i) NextChar(in);
 }
 
 std::string Lines(int count) {
@@ -22,13 +22,13 @@ std::string Lines(int count) {
 
 TEST(Diagnostics, WarningShowsExcerptOnScreenAndInLog) {
   JobFixture f(Lines(10) + "xyz\nabc def\nnext line\n");
-  Read(f.job, 10 * 4 + 3 + 5);  // up to and including the d
-  ReportWarning(f.job, "M");
+  Read(f.job.Source, 10 * 4 + 3 + 5);  // up to and including the d
+  ReportWarning(f.job.Report, "M");
   EXPECT_EQ(std::string(13, '*') +
                 "\n\nM\nFehler gefunden in Zeile: ----- 12 ----- :\nxyz\nabc d\n     ef\nnext line\n\n",
             f.Screen());
   EXPECT_EQ("\nM\nxyz\nabc d\n     ef\nnext line\nl.12 abc d\n?\n", f.Log());
-  EXPECT_EQ(1, f.job.Severity);
+  EXPECT_EQ(1, f.job.Report.Severity);
 }
 
 struct ExcerptCase {
@@ -43,8 +43,8 @@ class DiagnosticsExcerpt : public ::testing::TestWithParam<ExcerptCase> {};
 
 TEST_P(DiagnosticsExcerpt, ShowsPreviousAndLookAheadLineOnlyNearTheLineEnds) {
   JobFixture f(GetParam().Source);
-  Read(f.job, GetParam().Read);
-  ReportWarning(f.job, "!x");
+  Read(f.job.Source, GetParam().Read);
+  ReportWarning(f.job.Report, "!x");
   const std::string log = f.Log();
   const std::size_t from = log.find("!x\n") + 3;
   EXPECT_EQ(GetParam().Excerpt, log.substr(from, log.find("l.") - from));
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Diagnostics, LogExcerptLineIsCutTo88Characters) {
   JobFixture f(Lines(99) + std::string(82, 'q') + "\n");
-  Read(f.job, 99 * 4 + 82);
-  ReportWarning(f.job, "!x");
+  Read(f.job.Source, 99 * 4 + 82);
+  ReportWarning(f.job.Report, "!x");
   const std::string log = f.Log();
   const std::string expected = "l.100 " + std::string(82, 'q');
   EXPECT_NE(std::string::npos, log.find("\n" + expected.substr(0, 88) + "\n?\n")) << log;
@@ -81,27 +81,27 @@ TEST(Diagnostics, LogExcerptLineIsCutTo88Characters) {
 
 TEST(Diagnostics, BatchModeLeavesTheScreenUntouched) {
   JobFixture f("abc\n", {"-"});
-  Read(f.job, 1);
-  ReportError(f.job, "!first");
-  Read(f.job, 1);
+  Read(f.job.Source, 1);
+  ReportError(f.job.Report, "!first");
+  Read(f.job.Source, 1);
   const std::size_t before = f.Screen().size();
-  ReportError(f.job, "!x");
+  ReportError(f.job.Report, "!x");
   EXPECT_EQ(before, f.Screen().size());
   const std::string log = f.Log();
   EXPECT_EQ("\n!x\n\nab\n  c\n\nl.1 ab\n?\n", log.substr(log.find("?\n") + 2));
-  EXPECT_EQ(2, f.job.Severity);
+  EXPECT_EQ(2, f.job.Report.Severity);
 }
 
 TEST(Diagnostics, ErrorAfterScrollModeIsShownButAsksNothing) {
   JobFixture f("abc\n");
-  Read(f.job, 1);
-  f.job.NoQuestions = true;
-  f.job.Severity = 2;
-  ReportError(f.job, "!x");
+  Read(f.job.Source, 1);
+  f.job.Report.NoQuestions = true;
+  f.job.Report.Severity = 2;
+  ReportError(f.job.Report, "!x");
   EXPECT_EQ(0u, f.screen.KeyWaits());
   EXPECT_NE(std::string::npos, f.Screen().find("\n!x\n"));
   EXPECT_EQ(std::string::npos, f.Screen().find("Abbruch"));
-  EXPECT_EQ(2, f.job.Severity);
+  EXPECT_EQ(2, f.job.Report.Severity);
 }
 
 struct AnswerCase {
@@ -119,17 +119,17 @@ class DiagnosticsAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(DiagnosticsAnswer, ActsOnTheLastKeyOfTheBurst) {
   const AnswerCase& c = GetParam();
   JobFixture f("abcdefghijklm\n", {c.Keys});
-  Read(f.job, 1);
-  const int cursor = f.job.SourceLine.Cursor;
-  ReportError(f.job, "!x");
+  Read(f.job.Source, 1);
+  const int cursor = f.job.Source.Line.Cursor;
+  ReportError(f.job.Report, "!x");
   const std::string question = "'0': Abbruch; '+': scrollmode; '-': batchmode; Ziffer: n Zeichen \x81" "bspr..  ?\n";
   const std::string& screen = f.Screen();
   ASSERT_NE(std::string::npos, screen.find(question));
   EXPECT_EQ(c.Shown + "\n", screen.substr(screen.find(question) + question.size()));
-  EXPECT_EQ(c.NoQuestions, f.job.NoQuestions);
-  EXPECT_EQ(c.BatchMode, f.job.BatchMode);
-  EXPECT_EQ(cursor + c.Skipped, f.job.SourceLine.Cursor);
-  EXPECT_EQ(2, f.job.Severity);
+  EXPECT_EQ(c.NoQuestions, f.job.Report.NoQuestions);
+  EXPECT_EQ(c.BatchMode, f.job.Report.BatchMode);
+  EXPECT_EQ(cursor + c.Skipped, f.job.Source.Line.Cursor);
+  EXPECT_EQ(2, f.job.Report.Severity);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,16 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Diagnostics, DigitSkipRunsIntoTheNextLine) {
   JobFixture f("abcd\nefgh\n", {"3"});
-  Read(f.job, 2);
-  ReportError(f.job, "!x");
-  EXPECT_EQ('f', NextChar(f.job));
-  EXPECT_TRUE(f.job.NewLineBegun);
+  Read(f.job.Source, 2);
+  ReportError(f.job.Report, "!x");
+  EXPECT_EQ('f', NextChar(f.job.Source));
+  EXPECT_TRUE(f.job.Source.NewLineBegun);
 }
 
 TEST(Diagnostics, AbortCompletesTheJobWithCodeThree) {
   JobFixture f("abc\n", {"0"});
-  Read(f.job, 1);
-  EXPECT_EQ(3, f.CompletedAfterAbort([&] { ReportError(f.job, "!x"); }));
+  Read(f.job.Source, 1);
+  EXPECT_EQ(3, f.CompletedAfterAbort([&] { ReportError(f.job.Report, "!x"); }));
   EXPECT_NE(std::string::npos,
             f.Screen().find("?\n                   ===== Abbruch, Bearbeitung eingestellt. =====\n\n"
                             "Abnormal termination.   \x9A" "bersetzung durch TeX daher nicht sinnvoll.\n"));
@@ -164,8 +164,8 @@ TEST(Diagnostics, AbortCompletesTheJobWithCodeThree) {
 
 TEST(Diagnostics, ErrorWithoutKeysLeftGoesOn) {
   JobFixture f("abc\n");
-  Read(f.job, 1);
-  ReportError(f.job, "!x");
+  Read(f.job.Source, 1);
+  ReportError(f.job.Report, "!x");
   EXPECT_NE(std::string::npos, f.Screen().find("....weiter...."));
 }
 

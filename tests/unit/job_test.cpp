@@ -27,7 +27,7 @@ struct CompletionFixture : JobFixture {
     job.LogHostName = "song.log";
     job.SourceDir = "/WORK/";
     job.SourceName = "SONG";
-    job.Severity = severity;
+    job.Report.Severity = severity;
   }
 
   int Complete(std::uint8_t reason = 0) {

@@ -272,7 +272,7 @@ class NotesTransposeAccidentals : public ::testing::TestWithParam<TransposeRow> 
 TEST_P(NotesTransposeAccidentals, MovesNoteAndRecomputesSigns) {
   const TransposeRow& row = GetParam();
   JobFixture fixture("x\n");
-  MusicState m;
+  MusicState& m = fixture.translator.Music;
   m.Transposing = true;
   m.InputKey = static_cast<std::int8_t>(row.InputKey);
   m.OutputKey = static_cast<std::int8_t>(row.OutputKey);
@@ -280,7 +280,7 @@ TEST_P(NotesTransposeAccidentals, MovesNoteAndRecomputesSigns) {
   m.NotePitch = static_cast<std::int8_t>(row.Pitch);
   m.Natural = row.Natural;
   m.Accidentals = static_cast<std::int8_t>(row.Accidentals);
-  TransposeAccidentals(fixture.job, m, row.Letter);
+  TransposeAccidentals(fixture.translator, row.Letter);
   EXPECT_EQ(row.ExpectedPitch, m.NotePitch);
   EXPECT_EQ(row.ExpectedNatural, m.Natural);
   EXPECT_EQ(row.ExpectedAccidentals, m.Accidentals);

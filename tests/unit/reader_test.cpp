@@ -15,11 +15,11 @@ using testing::JobFixture;
 std::string Delivered(const std::string& source) {
   JobFixture f(source);
   std::string seen;
-  for (int guard = 0; guard < 1000 && !f.job.EndOfSource; ++guard) {
-    const char c = NextChar(f.job);
-    if (f.job.NewLineBegun) seen += '^';
+  for (int guard = 0; guard < 1000 && !f.job.Source.EndOfSource; ++guard) {
+    const char c = NextChar(f.job.Source);
+    if (f.job.Source.NewLineBegun) seen += '^';
     seen += c == kEmptyLineMark ? '~' : c;
-    if (f.job.EndOfSource) seen += '$';
+    if (f.job.Source.EndOfSource) seen += '$';
   }
   return seen;
 }
@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, CountsLinesAsItMovesThroughTheWindow) {
   JobFixture f("one\ntwo\n\nfour");
   std::vector<std::uint32_t> numbers;
-  while (!f.job.EndOfSource) {
-    NextChar(f.job);
-    if (f.job.NewLineBegun) numbers.push_back(f.job.SourceLine.LineNumber);
+  while (!f.job.Source.EndOfSource) {
+    NextChar(f.job.Source);
+    if (f.job.Source.NewLineBegun) numbers.push_back(f.job.Source.Line.LineNumber);
   }
   EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4}), numbers);
   EXPECT_EQ("*****", f.Screen());  // one progress mark per line fetched, and one for the end
@@ -62,8 +62,8 @@ TEST(Reader, CountsLinesAsItMovesThroughTheWindow) {
 
 TEST(Reader, KeepsPreviousCurrentAndLookAheadLine) {
   JobFixture f("first\nsecond\nthird\n");
-  for (int i = 0; i < 8; ++i) NextChar(f.job);  // "first" and "sec"
-  const SourceWindow& w = f.job.SourceLine;
+  for (int i = 0; i < 8; ++i) NextChar(f.job.Source);  // "first" and "sec"
+  const SourceWindow& w = f.job.Source.Line;
   const std::string text(w.Text.data() + 1, static_cast<std::size_t>(w.LookAheadEnd()));
   EXPECT_EQ("firstsecondthird", text);
   EXPECT_EQ(5, w.PrevLength);
@@ -75,33 +75,33 @@ TEST(Reader, KeepsPreviousCurrentAndLookAheadLine) {
 
 TEST(Reader, PeekLooksPastAPercentInTheCurrentLineOnly) {
   JobFixture f("a%b\n<c\n%d\n");
-  EXPECT_EQ('a', NextChar(f.job));
-  EXPECT_EQ('<', PeekChar(f.job));  // the cursor stands on "%"
-  EXPECT_EQ('%', NextChar(f.job));
-  NextChar(f.job);                   // b, the last of the line
-  EXPECT_EQ('<', PeekChar(f.job));
-  NextChar(f.job);
-  NextChar(f.job);                   // <c delivered
-  EXPECT_EQ('%', PeekChar(f.job));  // a "%" beginning the next line is not looked past
+  EXPECT_EQ('a', NextChar(f.job.Source));
+  EXPECT_EQ('<', PeekChar(f.job.Source));  // the cursor stands on "%"
+  EXPECT_EQ('%', NextChar(f.job.Source));
+  NextChar(f.job.Source);                   // b, the last of the line
+  EXPECT_EQ('<', PeekChar(f.job.Source));
+  NextChar(f.job.Source);
+  NextChar(f.job.Source);                   // <c delivered
+  EXPECT_EQ('%', PeekChar(f.job.Source));  // a "%" beginning the next line is not looked past
 }
 
 TEST(Reader, TakingThePeekedCharacterSkipsTheCommentItLookedPast) {
   JobFixture f("a%x\n<b\n");
-  NextChar(f.job);
-  EXPECT_EQ('<', TakePeekedChar(f.job));
-  EXPECT_TRUE(f.job.NewLineBegun);
-  EXPECT_EQ('b', NextChar(f.job));
+  NextChar(f.job.Source);
+  EXPECT_EQ('<', TakePeekedChar(f.job.Source));
+  EXPECT_TRUE(f.job.Source.NewLineBegun);
+  EXPECT_EQ('b', NextChar(f.job.Source));
   JobFixture plain("ab");
-  EXPECT_EQ('a', TakePeekedChar(plain.job));
+  EXPECT_EQ('a', TakePeekedChar(plain.job.Source));
 }
 
 TEST(Reader, PeekSeesEmptyLineMarkAndBlankBeyondTheText) {
   JobFixture f("a%\n\nb");
-  NextChar(f.job);
-  EXPECT_EQ(kEmptyLineMark, PeekChar(f.job));
+  NextChar(f.job.Source);
+  EXPECT_EQ(kEmptyLineMark, PeekChar(f.job.Source));
   JobFixture last("x%");
-  NextChar(last.job);
-  EXPECT_EQ(' ', PeekChar(last.job));
+  NextChar(last.job.Source);
+  EXPECT_EQ(' ', PeekChar(last.job.Source));
 }
 
 TEST(Reader, AcceptsLinesOf82Characters) {
@@ -123,7 +123,7 @@ TEST_P(ReaderLongLine, EndsTheJobWithCodeFourWhenMovingIntoTheLineBefore) {
   JobFixture f(c.Source, {"k"});
   std::string seen;
   EXPECT_EQ(4, f.CompletedAfterAbort([&] {
-    for (int guard = 0; guard < 1000; ++guard) seen += NextChar(f.job);
+    for (int guard = 0; guard < 1000; ++guard) seen += NextChar(f.job.Source);
   }));
   EXPECT_EQ(c.DeliveredBefore, seen);
   const std::string message = "!Zeile Nr. " + std::to_string(c.LineNumber) + " ist zu lang, darum wird hier abgebrochen.";

@@ -10,9 +10,10 @@ JobFixture::JobFixture(std::string source, std::deque<std::string> keys)
     : screen(std::move(keys)), host{files, screen, "/bin/korvelt", std::nullopt}, job(host, {"song"}) {
   files.AddFile("/work/song.tex", std::move(source));
   job.SourceName = "SONG";
-  job.SourceFile.Open(files.OpenRead("/work/song.tex"));
+  job.Report.LogName = "SONG.LOG";
+  job.Source.File.Open(files.OpenRead("/work/song.tex"));
   job.OutputFile.Open(files.Create("/work/song.tem"));
-  job.LogFile.Open(files.Create("/work/song.log"));
+  job.Report.Log.Open(files.Create("/work/song.log"));
 }
 
 int JobFixture::CompletedAfterAbort(const std::function<void()>& step) {
@@ -21,6 +22,7 @@ int JobFixture::CompletedAfterAbort(const std::function<void()>& step) {
     return -1;
   } catch (const JobAborted& abort) {
     try {
+      ShowAbortReport(job.Report, abort);
       CompleteJob(job, abort.Reason);
     } catch (const RunEnded& end) {
       return end.ExitCode;
@@ -35,7 +37,7 @@ std::string JobFixture::Output() {
 }
 
 std::string JobFixture::Log() {
-  job.LogFile.Close();
+  job.Report.Log.Close();
   return files.Content("/work/song.log").value_or("");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/job.h"
+#include "music/translator.h"
 #include "support/memory_host.h"
 
 namespace korvelt::testing {
@@ -28,6 +29,7 @@ class JobFixture {
   ScriptedConsole screen;
   Host host;
   Job job;
+  Translator translator{job.Source, job.Report, job.OutputFile};
 };
 
 /// Runs a whole job in memory; the source is /work/song.tex.

@@ -11,7 +11,7 @@ executable; the candidate is the working tree built in build-example/, or
 given as an executable. Inputs: every golden case as
 tests/run_golden.py runs it, the shipped example, generated scores
 (tests/tex/scores.py) each with a few scripted answers, small sources of the
-benchmark's two kinds, and a libFuzzer corpus (default build-fuzz/corpus if
+benchmark's two kinds, sources of odd lines (line_sources), and a libFuzzer corpus (default build-fuzz/corpus if
 it is there) whose first byte picks the keys as the fuzz target does.
 
 Both builds run in folders whose paths have the same length, so that a path
@@ -22,6 +22,7 @@ import argparse
 import concurrent.futures
 import difflib
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -86,6 +87,43 @@ def benchmark_inputs(work):
             with open(path, "rb") as f:
                 inputs.append(source_input("benchmark", f"{kind} {size} bytes", f.read()))
     return inputs
+
+
+LINE_PIECES = [b"Text", b" ", b"%", b"!", b"!!", b"\\vio", b"4 c d", b"<", b">", b"\xff", b"\x84", b"\r", b"\t"]
+
+
+def line_sources(seed, count):
+    """Sources made of lines that test how the reader follows lines: empty
+    lines, CR LF and lone CRs, lines of 82 and 83 characters, "!" and "%"
+    anywhere, the character 255, a character 26, a last line with and without
+    its line end; some larger than the reader's 64 KB block."""
+    rng = random.Random(seed)
+    for _ in range(count):
+        size = rng.choice([200, 2000, 70000, 140000])
+        lines = []
+        total = 0
+        while total < size:
+            roll = rng.random()
+            if roll < 0.15:
+                line = b""
+            elif roll < 0.2:
+                line = bytes(rng.choice(b"abc %") for _ in range(rng.choice([81, 82, 83])))
+            elif roll < 0.25:
+                line = b"!!"
+            else:
+                line = b"Plain text of a line, " * rng.randint(0, 3)
+                if rng.random() < 0.3:
+                    line += b"".join(rng.choice(LINE_PIECES) for _ in range(rng.randint(1, 4)))
+                line = line[:82]
+            lines.append(line + rng.choice([b"\n", b"\n", b"\n", b"\r\n"]))
+            total += len(lines[-1])
+        source = b"".join(lines)
+        if rng.random() < 0.3:
+            source = source.rstrip(b"\r\n")
+        if rng.random() < 0.1:
+            cut = rng.randrange(len(source) + 1)
+            source = source[:cut] + b"\x1a" + source[cut:]
+        yield source
 
 
 def fuzz_inputs(corpus):
@@ -216,6 +254,8 @@ def main():
         for i, source in enumerate(scores.generate(args.seed, args.count)):
             inputs += scripted_inputs("generated", f"score {i} (seed {args.seed})", source)
         inputs += benchmark_inputs(work)
+        for i, source in enumerate(line_sources(args.seed, args.count // 3)):
+            inputs.append(source_input("lines", f"lines {i} (seed {args.seed})", source, KEY_SCRIPTS["+"]))
         if corpus is not None:
             inputs += fuzz_inputs(corpus)
 

@@ -30,6 +30,7 @@ void CopyText(Translator& t) {
       const std::string_view run = NextRun(t.In, '!', kEmptyLineMark);
       if (!in_comment && run.find('%') != std::string_view::npos) in_comment = true;
       out.WriteRun(run);
+      CopyPlainTextLines(t.In, out);
     }
   }
 }

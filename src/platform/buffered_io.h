@@ -28,6 +28,12 @@ class LineReader {
   /// empty at the end. They count as read.
   std::string_view NextBlock();
 
+  /// The bytes of the text that are buffered and not yet read, up to a
+  /// character 26; they stay unread until Skip passes over them.
+  std::string_view Buffered() const { return {buffer_.data() + position_, length_ - position_}; }
+  /// Passes over `count` bytes of Buffered(), which must begin a line.
+  void Skip(std::size_t count) { position_ += count; }
+
   /// Reads one line without its line end. Stores at most `capacity`
   /// characters in `line` and returns the full length of the line.
   std::size_t ReadLine(char* line, std::size_t capacity);

@@ -1,5 +1,7 @@
 #include "source/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -31,7 +33,11 @@ void FetchLine(Reader& in, std::uint32_t line_in_file) {
   ++w.LineNumber;
 }
 
-}  // namespace
+/// The window's last cell NextChar may deliver with no further question.
+void UpdatePlainEnd(Reader& in) {
+  const SourceWindow& w = in.Line;
+  in.PlainEnd = w.NextLength == 0 ? w.CurrentEnd() - 1 : w.CurrentEnd();
+}
 
 char NextCharOnNewLine(Reader& in) {
   SourceWindow& w = in.Line;
@@ -53,6 +59,22 @@ char NextCharOnNewLine(Reader& in) {
   const char c = w.At(w.Cursor);
   ++w.Cursor;
   in.EndOfSource = w.Cursor > w.LookAheadEnd() && in.File.AtEnd();
+  UpdatePlainEnd(in);
+  return c;
+}
+
+}  // namespace
+
+char NextCharAtLineEnd(Reader& in) {
+  SourceWindow& w = in.Line;
+  const int cursor = w.Cursor;
+  if (cursor > w.CurrentEnd()) return NextCharOnNewLine(in);
+  in.NewLineBegun = false;
+  const char c = w.At(cursor);
+  w.Cursor = cursor + 1;
+  // Only the last character of the window, with no line after it, can be
+  // the last of the source.
+  in.EndOfSource = cursor == w.LookAheadEnd() && in.File.AtEnd();
   return c;
 }
 
@@ -98,6 +120,78 @@ bool AtNameEnd(const Reader& in) {
   const int delivered = w.Cursor - 1;
   return w.At(w.Cursor) == '%' || delivered == w.PrevLength || delivered == w.CurrentEnd() ||
          delivered == w.LookAheadEnd();
+}
+
+void CopyPlainTextLines(Reader& in, TextWriter& out) {
+  SourceWindow& w = in.Line;
+  // Only from the end of a line with a line after it.
+  if (w.LineNumber == 0 || w.Cursor != w.CurrentEnd() + 1 || w.NextLength == 0) return;
+  constexpr std::string_view kEmptyLine("\xFF", 1);  // an empty line's cells
+  auto line = [&](int from, int length) {
+    return std::string_view(w.Text.data() + from, static_cast<std::size_t>(length));
+  };
+  const std::string_view buffered = in.File.Buffered();
+  // Where the plain text of the buffer ends; the search for the rarer
+  // character 255 stops at the first "!", so that it costs what is copied.
+  const std::size_t bang = std::min(buffered.find('!'), buffered.size());
+  const std::size_t plain_end = std::min(buffered.substr(0, bang).find(kEmptyLineMark), bang);
+
+  // The lines in the window's order: previous, current, look-ahead, then
+  // those taken from the buffer. Every line taken moves the window on by
+  // one, and the line it leaves as current has been copied.
+  std::array<std::string_view, 3> window{line(1, w.PrevLength), line(w.PrevLength + 1, w.CurLength),
+                                         line(w.CurrentEnd() + 1, w.NextLength)};
+  if (window[2].find('!') != std::string_view::npos ||
+      (window[2] != kEmptyLine && window[2].find(kEmptyLineMark) != std::string_view::npos)) {
+    return;
+  }
+  std::size_t taken = 0;
+  std::size_t at = 0;
+  for (bool last_plain = true; last_plain;) {
+    const void* newline = std::memchr(buffered.data() + at, '\n', buffered.size() - at);
+    // A line must end in the buffer and have text after it: the end of the
+    // source, and an empty last line, are the character reader's to handle.
+    if (newline == nullptr) break;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(newline) - buffered.data());
+    if (end + 1 >= buffered.size()) break;
+    std::size_t length = end - at;
+    if (length > 0 && buffered[end - 1] == '\r') --length;
+    if (length > static_cast<std::size_t>(kMaxLineLength)) break;
+    // The look-ahead line so far becomes current: the copier writes it.
+    out.NewLine();
+    if (window[2] != kEmptyLine) out.WriteRun(window[2]);
+    window = {window[1], window[2], length == 0 ? kEmptyLine : buffered.substr(at, length)};
+    last_plain = end < plain_end;
+    at = end + 1;
+    ++taken;
+  }
+  if (taken == 0) return;
+
+  std::array<char, kWindowCells + 1> cells;
+  cells.fill(' ');
+  std::size_t fill = 1;
+  for (const std::string_view& text : window) {
+    std::memcpy(cells.data() + fill, text.data(), text.size());
+    fill += text.size();
+  }
+  w.Text = cells;
+  w.PrevLength = static_cast<int>(window[0].size());
+  w.CurLength = static_cast<int>(window[1].size());
+  w.NextLength = static_cast<int>(window[2].size());
+  w.Cursor = w.CurrentEnd() + 1;
+  w.LineNumber += static_cast<std::uint32_t>(taken);
+  in.File.Skip(at);
+  // As after the character reader's last step on the current line: only a
+  // line of one cell leaves "a new line began" standing.
+  in.NewLineBegun = w.CurLength == 1;
+  in.EndOfSource = false;
+  UpdatePlainEnd(in);
+  static constexpr std::string_view kStars = "****************************************************************";
+  for (std::size_t left = taken; left > 0;) {
+    const std::size_t now = std::min(left, kStars.size());
+    in.Screen.Write(kStars.substr(0, now));
+    left -= now;
+  }
 }
 
 }  // namespace korvelt

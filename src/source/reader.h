@@ -29,25 +29,24 @@ struct Reader {
   SourceWindow Line;           // previous, current and look-ahead line
   bool EndOfSource = false;    // the last source character has been delivered
   bool NewLineBegun = false;   // the last NextChar moved on to a new line
+  // The last cell NextChar may deliver without asking for the end of the
+  // source: the current line's end, or the cell before it on the last line.
+  int PlainEnd = 0;
 };
 
-/// NextChar when the current line is used up (or nothing was read yet):
-/// moves the window on a line.
-char NextCharOnNewLine(Reader& in);
+/// NextChar for the last character of the source and beyond the current
+/// line: moves the window on a line when the current one is used up.
+char NextCharAtLineEnd(Reader& in);
 
 /// Delivers and consumes the next source character. Sets NewLineBegun
 /// (this character begins a new line) and EndOfSource (it was the last).
 KORVELT_ALWAYS_INLINE char NextChar(Reader& in) {
   SourceWindow& w = in.Line;
   const int cursor = w.Cursor;
-  if (cursor > w.CurrentEnd()) return NextCharOnNewLine(in);
+  if (cursor > in.PlainEnd) return NextCharAtLineEnd(in);
   in.NewLineBegun = false;
-  const char c = w.At(cursor);
   w.Cursor = cursor + 1;
-  // Only the last character of the window, with no line after it, can be
-  // the last of the source.
-  in.EndOfSource = cursor == w.LookAheadEnd() && in.File.AtEnd();
-  return c;
+  return w.Text[static_cast<std::size_t>(cursor)];
 }
 
 /// The character NextChar would deliver, except that a "%" inside the
@@ -69,6 +68,13 @@ char TakePeekedChar(Reader& in);
 /// Passes over the next `count` cells of the window unread, as the digit
 /// answer to an error asks.
 void SkipCells(Reader& in, int count);
+
+/// In text, where the current line has been used up: copies the lines that
+/// follow to `out` as NextChar would deliver them to the text copier, as
+/// long as they hold nothing but text (no "!", no character 255) and the
+/// window can follow them. Leaves the reader at the end of the last line
+/// copied, as if it had been read character by character.
+void CopyPlainTextLines(Reader& in, TextWriter& out);
 
 /// True when the character just delivered ends a name: it is the last of
 /// a line, or the next one is a "%" that opens a comment.

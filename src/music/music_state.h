@@ -122,6 +122,9 @@ constexpr std::int8_t Wrap8(int value) { return static_cast<std::int8_t>(static_
 
 /// The note value of a digit 1..8.
 DurationCode DigitToDuration(char digit);
+/// The place of a note value among g h v a s z d o, 0..7; for a code that is
+/// no note value, an internal stop.
+int DurationIndex(DurationCode code);
 /// The length of a note value in 128ths; anything else is an internal stop.
 std::uint8_t DurationToUnits(DurationCode code);
 /// The note value of a length 1, 2, 4, ..., 128; anything else is an internal stop.

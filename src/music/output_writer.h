@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "music/translator.h"
@@ -75,6 +76,88 @@ KORVELT_ALWAYS_INLINE void EmitNumber(Translator& t, int number) {
   if (number < kLowestTableNumber || number > kHighestTableNumber) return EmitNumberOutsideTable(t, number);
   const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
   EmitText(t, std::string_view(text.Text.data(), text.Length));
+}
+
+/// A note head as one text, "\\v{-12}": macro and pitch, in 8 cells.
+struct NoteHeadText {
+  std::array<char, 8> Text{};
+  std::uint8_t Length = 0;
+};
+
+/// Every note head: by the note value (0 whole ... 7 128th, as DurationIndex
+/// gives it) and the pitch -128..127.
+inline constexpr auto kNoteHeads = [] {
+  constexpr std::string_view kLetters = "ghvaszdo";
+  std::array<std::array<NoteHeadText, 256>, 8> heads{};
+  for (std::size_t value = 0; value < kLetters.size(); ++value) {
+    for (int pitch = -128; pitch <= 127; ++pitch) {
+      NoteHeadText& head = heads[value][static_cast<std::size_t>(pitch + 128)];
+      const NumberText number = FormatNumber(pitch);
+      head.Text[0] = '\\';
+      head.Text[1] = kLetters[value];
+      for (std::size_t i = 0; i < number.Length; ++i) head.Text[2 + i] = number.Text[i];
+      head.Length = static_cast<std::uint8_t>(2 + number.Length);
+    }
+  }
+  return heads;
+}();
+
+/// Texts that are written one after another, each of which may begin a new
+/// line. Collected first, they are written with one column check when the
+/// whole group fits on the line, and one by one, as EmitText would, when
+/// it does not.
+class PieceGroup {
+ public:
+  /// Adds a text of at most TextWriter::kShortText characters.
+  KORVELT_ALWAYS_INLINE void Add(std::string_view piece) {
+    CopyShort(text_.data() + length_, piece.data(), piece.size());
+    length_ += piece.size();
+    ends_[count_++] = static_cast<std::uint16_t>(length_);
+  }
+  /// Adds a number as EmitNumber writes it: -128..255.
+  KORVELT_ALWAYS_INLINE void AddNumber(int number) {
+    const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
+    Add(std::string_view(text.Text.data(), text.Length));
+  }
+  /// Adds a note head as its two pieces, macro and pitch.
+  KORVELT_ALWAYS_INLINE void AddNoteHead(const NoteHeadText& head) {
+    std::memcpy(text_.data() + length_, head.Text.data(), head.Text.size());
+    ends_[count_++] = static_cast<std::uint16_t>(length_ + 2);
+    length_ += head.Length;
+    ends_[count_++] = static_cast<std::uint16_t>(length_);
+  }
+  /// Adds a backslash and one letter: "\\v".
+  KORVELT_ALWAYS_INLINE void AddMacro(char letter) {
+    const char macro[] = {'\\', letter};
+    Add(std::string_view(macro, sizeof macro));
+  }
+  std::size_t Length() const { return length_; }
+  std::string_view Text() const { return {text_.data(), length_}; }
+  std::size_t Count() const { return count_; }
+  std::string_view Piece(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+    return {text_.data() + from, ends_[i] - from};
+  }
+
+ private:
+  // A note with its dots and a run of 255 fillers: 5 + 5 + 255 * 3 + 5 characters.
+  static constexpr std::size_t kCapacity = 800 + TextWriter::kShortText;  // room for a whole head's cells at the end
+  static constexpr std::size_t kMaxPieces = 4 + 1 + 255 * 2 + 1;
+  std::array<char, kCapacity> text_;
+  std::array<std::uint16_t, kMaxPieces> ends_;
+  std::size_t length_ = 0;
+  std::size_t count_ = 0;
+};
+
+/// Writes the pieces of a group under the 76-column rule.
+KORVELT_ALWAYS_INLINE void EmitGroup(Translator& t, const PieceGroup& group) {
+  MusicState& m = t.Music;
+  if (m.OutputColumn + group.Length() <= static_cast<std::size_t>(kOutputColumns)) {
+    m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + group.Length());
+    t.Out.Write(group.Text());
+    return;
+  }
+  for (std::size_t i = 0; i < group.Count(); ++i) EmitText(t, group.Piece(i));
 }
 
 /// Writes a short macro name followed by one letter, as one text: "\\" and v give "\\v".

@@ -15,14 +15,9 @@ namespace {
 constexpr int kMaxCountedDots = 7;
 
 /// True when a filler note asks nothing of the note machinery but its
-/// macro: outside lists and chords, with no owed "\noaccent", no octave
-/// marks, no invisible-note prefix, no shifted head and no prefix
-/// environment waiting for a note.
-bool IsPlainFiller(const Translator& t) {
-  const MusicState& m = t.Music;
-  return !m.InList && !m.InChord && !m.AccentEndPending && m.OctaveMarks == 0 && !m.NullNotePrefix &&
-         !m.ShiftedHeadPending && m.EnvStack[1] != EnvPrefix && t.PendingSpace == 0;
-}
+/// macro: the note before it owed nothing either, and it left no octave
+/// marks.
+bool IsPlainFiller(const Translator& t) { return t.Music.OctaveMarks == 0 && OwesNothingButItself(t); }
 
 /// What EmitNote writes and changes for a run of such filler notes, most
 /// fillers of a score: their macro, and "\visi" after the last one.
@@ -30,11 +25,10 @@ void EmitPlainFillers(Translator& t, int count) {
   MusicState& m = t.Music;
   m.SpaceMode = false;
   m.ListElementOpen = false;
-  constexpr int kFillerPitch = 4;  // the middle line, as for every invisible note
   m.NotePitch = kFillerPitch;
-  // The pitch as a constant: its text is known when compiled.
-  for (int i = 0; i < count; ++i) EmitNoteHead(t, kFillerPitch);
-  EmitText(t, "\\visi");
+  PieceGroup group;
+  AddFillerNotes(group, m.NoteDuration, count);
+  EmitGroup(t, group);
   m.InvisibleFill = false;
 }
 
@@ -82,6 +76,14 @@ void PayPendingSpace(Translator& t) {
   }
   t.PendingSpace = 0;
   EmitFillers(t, steps);
+}
+
+void AddFillerNotes(PieceGroup& group, DurationCode unit, int count) {
+  for (int i = 0; i < count; ++i) {
+    group.AddMacro(unit);
+    group.AddNumber(kFillerPitch);
+  }
+  group.Add("\\visi");
 }
 
 void EmitFillers(Translator& t, int count) {

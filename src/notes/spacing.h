@@ -6,6 +6,7 @@
 
 #include "music/translator.h"
 #include "music/music_state.h"
+#include "music/output_writer.h"
 
 namespace korvelt {
 
@@ -24,6 +25,13 @@ inline void FlushPendingSpace(Translator& t) {
   if (t.PendingSpace != 0) PayPendingSpace(t);  // nothing owed is the rule
   m.SpaceMode = false;
 }
+
+/// Every invisible note stands on the middle line.
+inline constexpr int kFillerPitch = 4;
+
+/// The pieces of a run of filler notes of the value `unit` that follows
+/// "\invi": their heads, then "\visi".
+void AddFillerNotes(PieceGroup& group, DurationCode unit, int count);
 
 /// Writes n invisible filler notes of the score unit's value.
 void EmitFillers(Translator& t, int count);

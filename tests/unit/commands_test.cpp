@@ -130,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         // no signed digit: the letter is left for the scanner and transposed
         TranslationCase{R"(\shiftfrom\Es c)", R"(\h{-4})", {kNoSignedDigit}},
         TranslationCase{R"(\shiftfrom\bass+1\liftbox0<>)", R"(\liftbox7{})", {kShiftWrongKey}},
+        // \c is common time, not the key of C; \Gis is no command at all
+        TranslationCase{R"(\G\shiftfrom\c+1\liftbox0<>)", R"(\G\liftbox{11}{})", {kShiftWrongKey}},
+        TranslationCase{R"(\G\shiftfrom\Gis+1\liftbox0<>)", R"(\G\liftbox{11}{})", {kShiftWrongKey}},
         TranslationCase{R"(\lchord<\shiftfrom\G0 c>)", R"(\lchord\h{-6}\endchord)", {kShiftInChord}, 1}));
 
 // ---------------------------------------------------------------------------

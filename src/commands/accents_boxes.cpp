@@ -1,5 +1,7 @@
 #include "commands/accents_boxes.h"
 
+#include <string>
+
 #include "commands/command_reader.h"
 #include "music/env_stack.h"
 #include "music/output_writer.h"
@@ -10,10 +12,9 @@
 
 namespace korvelt {
 
-void VariableAccentCommand(Translator& t, std::string& command_name) {
+void VariableAccentCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
-  if (command_name == "\\stacca") command_name = "\\staccatissimo";
-  m.AccentCommand = command_name;
+  m.AccentCommand = row.Macro();
   ExpectEnvOpen(t);
   StartListElement(t);
   if (StackHolds(m, EnvAccent)) {
@@ -23,19 +24,20 @@ void VariableAccentCommand(Translator& t, std::string& command_name) {
   }
   if (m.AccentEndPending) EmitText(t, "\\noaccent");
   m.AccentEndPending = false;
-  EmitText(t, command_name);
+  EmitText(t, row.Macro());
   PushEnv(t, EnvAccent);
 }
 
-void CrescCommand(Translator& t, std::string& command_name) {
+void CrescCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
+  const std::string opening = std::string(row.Name) + "{";
   if (m.InList) {
     if (PeekChar(t.In) == '<') {
       TakePeekedChar(t.In);
       ReportError(t.Report, "!\\[de]cresc-Befehl innerhalb von Listen nur *ohne* Umg. erlaubt! (nur 1 Note)");
       PushEnv(t, EnvIgnored);
     }
-    EmitText(t, command_name + "{");
+    EmitText(t, opening);
     PushEnv(t, EnvPrefix);
     return;
   }
@@ -43,14 +45,14 @@ void CrescCommand(Translator& t, std::string& command_name) {
     if (m.InChord) ReportWarning(t.Report, "!Warum denn im Akkord ein [de-]crescendo-Befehl mit < > ??");
     PushEnv(t, EnvCrescArg);
     ExpectEnvOpen(t);
-    EmitText(t, command_name + "{");
+    EmitText(t, opening);
   } else {
-    EmitText(t, command_name + "{");
+    EmitText(t, opening);
     PushEnv(t, EnvPrefix);
   }
 }
 
-void LiftBoxCommand(Translator& t, std::string&) {
+void LiftBoxCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   StartListElement(t);
   EmitText(t, "\\liftbox");
@@ -65,7 +67,7 @@ void LiftBoxCommand(Translator& t, std::string&) {
   TakePeekedChar(t.In);
 }
 
-void NullBoxCommand(Translator& t, std::string&) {
+void NullBoxCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
   if (m.InList) {
@@ -77,16 +79,19 @@ void NullBoxCommand(Translator& t, std::string&) {
   EmitText(t, "\\nullbox{");
 }
 
-void NullNoteCommand(Translator& t, std::string& command_name) {
+void NullNoteCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
-  if (m.NoScore && command_name == "\\scorenull") return;
   StartListElement(t);
   EmitText(t, "\\nullnote{");
   PushEnv(t, EnvPrefix);
   m.SuppressNextSpace = true;
 }
 
-void ChordCommand(Translator& t, std::string& command_name) {
+void ScoreNullCommand(Translator& t, const CommandRow& row) {
+  if (!t.Music.NoScore) NullNoteCommand(t, row);
+}
+
+void ChordCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
   if (m.InChord) {
@@ -97,13 +102,13 @@ void ChordCommand(Translator& t, std::string& command_name) {
   // Space still owed by the previous note is written before the chord: its
   // fillers would otherwise become notes of the chord.
   PayPendingSpace(t);
-  PushEnv(t, command_name[1] == 'l' ? EnvChordLeft : EnvChordRight);
+  PushEnv(t, static_cast<EnvKind>(row.Value));
   StartListElement(t);
-  EmitText(t, command_name);
+  EmitText(t, row.Name);
   m.InChord = true;
 }
 
-void TwoCommand(Translator& t, std::string&) {
+void TwoCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
   if (m.InChord || m.InList) {
@@ -117,20 +122,15 @@ void TwoCommand(Translator& t, std::string&) {
   EmitText(t, "\\two{");
 }
 
-void SignCommand(Translator& t, std::string& command_name) {
+void SignCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   const std::uint8_t inner = m.EnvStack[1];
   if (inner != EnvBase && inner != EnvSimple && inner != EnvNoScore) {
-    ReportError(t.Report, "!" + command_name + " nicht in dieser Umgebung (und nur ohne fixed accent) benutzen!");
+    ReportError(t.Report,
+                "!" + std::string(row.Name) + " nicht in dieser Umgebung (und nur ohne fixed accent) benutzen!");
     return;
   }
-  if (command_name == "\\kasten") {
-    EmitText(t, "\\1");
-  } else if (command_name == "\\rep") {
-    EmitText(t, "\\2");
-  } else {
-    EmitText(t, "\\*");
-  }
+  EmitText(t, row.Text);
 }
 
 }  // namespace korvelt

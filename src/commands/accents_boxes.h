@@ -2,20 +2,20 @@
 // accents, crescendo, boxes, null notes, chords, two voices and signs.
 #pragma once
 
-#include <string>
-
+#include "commands/command_reader.h"
 #include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
-void VariableAccentCommand(Translator& t, std::string& command_name);
-void CrescCommand(Translator& t, std::string& command_name);
-void LiftBoxCommand(Translator& t, std::string& command_name);
-void NullBoxCommand(Translator& t, std::string& command_name);
-void NullNoteCommand(Translator& t, std::string& command_name);
-void ChordCommand(Translator& t, std::string& command_name);
-void TwoCommand(Translator& t, std::string& command_name);
-void SignCommand(Translator& t, std::string& command_name);
+void VariableAccentCommand(Translator& t, const CommandRow& row);
+void CrescCommand(Translator& t, const CommandRow& row);
+void LiftBoxCommand(Translator& t, const CommandRow& row);
+void NullBoxCommand(Translator& t, const CommandRow& row);
+void NullNoteCommand(Translator& t, const CommandRow& row);
+void ScoreNullCommand(Translator& t, const CommandRow& row);
+void ChordCommand(Translator& t, const CommandRow& row);
+void TwoCommand(Translator& t, const CommandRow& row);
+void SignCommand(Translator& t, const CommandRow& row);
 
 }  // namespace korvelt

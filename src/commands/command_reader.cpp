@@ -13,61 +13,104 @@
 namespace korvelt {
 namespace {
 
-void NoScoreCommand(Translator& t, std::string&) { t.Music.NoScore = true; }
-void OnScoreCommand(Translator& t, std::string&) { t.Music.NoScore = false; }
-void InverseHalfBeamsCommand(Translator& t, std::string&) { t.Music.InverseHalfBeams = true; }
-void NormalHalfBeamsCommand(Translator& t, std::string&) { t.Music.InverseHalfBeams = false; }
-void ShiftHeadCommand(Translator& t, std::string& name) {
+void NoScoreCommand(Translator& t, const CommandRow&) { t.Music.NoScore = true; }
+void OnScoreCommand(Translator& t, const CommandRow&) { t.Music.NoScore = false; }
+void InverseHalfBeamsCommand(Translator& t, const CommandRow&) { t.Music.InverseHalfBeams = true; }
+void NormalHalfBeamsCommand(Translator& t, const CommandRow&) { t.Music.InverseHalfBeams = false; }
+void ShiftHeadCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   m.ShiftedHeadPending = true;
-  m.ShiftRight = name == "\\shr";
+  m.ShiftRight = row.Value != 0;
 }
 
-template <EnvKind Kind>
-void StartListCommand(Translator& t, std::string&) {
-  StartList(t, Kind);
+void StartListCommand(Translator& t, const CommandRow& row) { StartList(t, static_cast<EnvKind>(row.Value)); }
+
+// The group commands of the list layer still take a name of their own, which \glslur and \guslur change.
+template <void (*Handler)(Translator&, std::string&)>
+void GroupCommand(Translator& t, const CommandRow& row) {
+  std::string name(row.Name);
+  Handler(t, name);
 }
 
 constexpr std::array kCommands{
-    CommandRow{"\\bass", ClefCommand},          CommandRow{"\\bariton", ClefCommand},
-    CommandRow{"\\tenor", ClefCommand},         CommandRow{"\\alto", ClefCommand},
-    CommandRow{"\\mezzosopran", ClefCommand},   CommandRow{"\\sopran", ClefCommand},
-    CommandRow{"\\vio", ClefCommand},           CommandRow{"\\C", OutputKeyCommand},
-    CommandRow{"\\G", OutputKeyCommand},        CommandRow{"\\D", OutputKeyCommand},
-    CommandRow{"\\A", OutputKeyCommand},        CommandRow{"\\E", OutputKeyCommand},
-    CommandRow{"\\H", OutputKeyCommand},        CommandRow{"\\Fis", OutputKeyCommand},
-    CommandRow{"\\Cis", OutputKeyCommand},      CommandRow{"\\F", OutputKeyCommand},
-    CommandRow{"\\B", OutputKeyCommand},        CommandRow{"\\Es", OutputKeyCommand},
-    CommandRow{"\\As", OutputKeyCommand},       CommandRow{"\\Des", OutputKeyCommand},
-    CommandRow{"\\Ges", OutputKeyCommand},      CommandRow{"\\Ces", OutputKeyCommand},
-    CommandRow{"\\shiftfrom", ShiftFromCommand}, CommandRow{"\\noshift", NoShiftCommand},
-    CommandRow{"\\noscore", NoScoreCommand},    CommandRow{"\\onscore", OnScoreCommand},
-    CommandRow{"\\width", WidthCommand},        CommandRow{"\\oldskips", SpacingPatternCommand},
-    CommandRow{"\\hsmall", SpacingPatternCommand}, CommandRow{"\\small", SpacingPatternCommand},
-    CommandRow{"\\universal", SpacingPatternCommand}, CommandRow{"\\wide", SpacingPatternCommand},
-    CommandRow{"\\loose", SpacingPatternCommand}, CommandRow{"\\invershalfbeams", InverseHalfBeamsCommand},
-    CommandRow{"\\normalhalfbeams", NormalHalfBeamsCommand}, CommandRow{"\\c", MeterCommand},
-    CommandRow{"\\ab", MeterCommand},           CommandRow{"\\drei", MeterCommand},
-    CommandRow{"\\meter", MeterCommand},        CommandRow{"\\klein", NoteSizeCommand},
-    CommandRow{"\\normal", NoteSizeCommand},    CommandRow{"\\stac", VariableAccentCommand},
-    CommandRow{"\\stacca", VariableAccentCommand}, CommandRow{"\\tr", VariableAccentCommand},
-    CommandRow{"\\trbrack", VariableAccentCommand}, CommandRow{"\\tenuto", VariableAccentCommand},
-    CommandRow{"\\plus", VariableAccentCommand}, CommandRow{"\\cresc", CrescCommand},
-    CommandRow{"\\decresc", CrescCommand},      CommandRow{"\\liftbox", LiftBoxCommand},
-    CommandRow{"\\nullbox", NullBoxCommand},    CommandRow{"\\nullnote", NullNoteCommand},
-    CommandRow{"\\scorenull", NullNoteCommand}, CommandRow{"\\shr", ShiftHeadCommand},
-    CommandRow{"\\shl", ShiftHeadCommand},      CommandRow{"\\lchord", ChordCommand},
-    CommandRow{"\\rchord", ChordCommand},       CommandRow{"\\two", TwoCommand},
-    CommandRow{"\\ubeam", StartListCommand<EnvUpperBeam>}, CommandRow{"\\lbeam", StartListCommand<EnvLowerBeam>},
-    CommandRow{"\\uslur", StartListCommand<EnvUpperSlur>}, CommandRow{"\\lslur", StartListCommand<EnvLowerSlur>},
-    CommandRow{"\\group", StartListCommand<EnvGroup>}, CommandRow{"\\glslur", DefineGroupSlur},
-    CommandRow{"\\guslur", DefineGroupSlur},    CommandRow{"\\glbeam", DefineGroupBeam},
-    CommandRow{"\\gubeam", DefineGroupBeam},    CommandRow{"\\beamlist", CopyBeamList},
-    CommandRow{"\\go", GoCommand},              CommandRow{"\\kasten", SignCommand},
-    CommandRow{"\\rep", SignCommand},           CommandRow{"\\netsak", SignCommand},
-    CommandRow{"\\possbreak", BreakCommand},    CommandRow{"\\fullbreak", BreakCommand},
-    CommandRow{"\\linebreak", BreakCommand},    CommandRow{"\\newpage", BreakCommand},
-    CommandRow{"\\caesura", CaesuraCommand},    CommandRow{"\\strich", StrokeCommand},
+    CommandRow{"\\bass", ClefCommand, 12},
+    CommandRow{"\\bariton", ClefCommand, 10},
+    CommandRow{"\\tenor", ClefCommand, 8},
+    CommandRow{"\\alto", ClefCommand, 6},
+    CommandRow{"\\mezzosopran", ClefCommand, 4},
+    CommandRow{"\\sopran", ClefCommand, 2},
+    CommandRow{"\\vio", ClefCommand, 0},
+    CommandRow{"\\C", OutputKeyCommand, 0},
+    CommandRow{"\\G", OutputKeyCommand, 1},
+    CommandRow{"\\D", OutputKeyCommand, 2},
+    CommandRow{"\\A", OutputKeyCommand, 3},
+    CommandRow{"\\E", OutputKeyCommand, 4},
+    CommandRow{"\\H", OutputKeyCommand, 5},
+    CommandRow{"\\Fis", OutputKeyCommand, 6},
+    CommandRow{"\\Cis", OutputKeyCommand, 7},
+    CommandRow{"\\F", OutputKeyCommand, -1},
+    CommandRow{"\\B", OutputKeyCommand, -2},
+    CommandRow{"\\Es", OutputKeyCommand, -3},
+    CommandRow{"\\As", OutputKeyCommand, -4},
+    CommandRow{"\\Des", OutputKeyCommand, -5},
+    CommandRow{"\\Ges", OutputKeyCommand, -6},
+    CommandRow{"\\Ces", OutputKeyCommand, -7},
+    CommandRow{"\\shiftfrom", ShiftFromCommand},
+    CommandRow{"\\noshift", NoShiftCommand},
+    CommandRow{"\\noscore", NoScoreCommand},
+    CommandRow{"\\onscore", OnScoreCommand},
+    CommandRow{"\\width", WidthCommand},
+    CommandRow{"\\oldskips", OldSkipsCommand},
+    CommandRow{"\\hsmall", SpacingPatternCommand},
+    CommandRow{"\\small", SpacingPatternCommand},
+    CommandRow{"\\universal", SpacingPatternCommand},
+    CommandRow{"\\wide", SpacingPatternCommand},
+    CommandRow{"\\loose", SpacingPatternCommand},
+    CommandRow{"\\invershalfbeams", InverseHalfBeamsCommand},
+    CommandRow{"\\normalhalfbeams", NormalHalfBeamsCommand},
+    CommandRow{"\\c", MeterCommand, 0, "\\meter{}/{\\music\\mC}"},
+    CommandRow{"\\ab", MeterCommand, 0, "\\meter{}/{\\music\\allabreve}"},
+    CommandRow{"\\drei", MeterCommand, 0, "\\meter{}/{\\raise0.7\\nhw\\hbox{3}}"},
+    CommandRow{"\\meter", MeterCommand},
+    CommandRow{"\\klein", NoteSizeCommand},
+    CommandRow{"\\normal", NoteSizeCommand},
+    CommandRow{"\\stac", VariableAccentCommand},
+    CommandRow{"\\stacca", VariableAccentCommand, 0, "\\staccatissimo"},
+    CommandRow{"\\tr", VariableAccentCommand},
+    CommandRow{"\\trbrack", VariableAccentCommand},
+    CommandRow{"\\tenuto", VariableAccentCommand},
+    CommandRow{"\\plus", VariableAccentCommand},
+    CommandRow{"\\cresc", CrescCommand},
+    CommandRow{"\\decresc", CrescCommand},
+    CommandRow{"\\liftbox", LiftBoxCommand},
+    CommandRow{"\\nullbox", NullBoxCommand},
+    CommandRow{"\\nullnote", NullNoteCommand},
+    CommandRow{"\\scorenull", ScoreNullCommand},
+    CommandRow{"\\shr", ShiftHeadCommand, 1},
+    CommandRow{"\\shl", ShiftHeadCommand, 0},
+    CommandRow{"\\lchord", ChordCommand, EnvChordLeft},
+    CommandRow{"\\rchord", ChordCommand, EnvChordRight},
+    CommandRow{"\\two", TwoCommand},
+    CommandRow{"\\ubeam", StartListCommand, EnvUpperBeam},
+    CommandRow{"\\lbeam", StartListCommand, EnvLowerBeam},
+    CommandRow{"\\uslur", StartListCommand, EnvUpperSlur},
+    CommandRow{"\\lslur", StartListCommand, EnvLowerSlur},
+    CommandRow{"\\group", StartListCommand, EnvGroup},
+    CommandRow{"\\glslur", GroupCommand<DefineGroupSlur>},
+    CommandRow{"\\guslur", GroupCommand<DefineGroupSlur>},
+    CommandRow{"\\glbeam", GroupCommand<DefineGroupBeam>},
+    CommandRow{"\\gubeam", GroupCommand<DefineGroupBeam>},
+    CommandRow{"\\beamlist", GroupCommand<CopyBeamList>},
+    CommandRow{"\\go", GroupCommand<GoCommand>},
+    CommandRow{"\\kasten", SignCommand, 0, "\\1"},
+    CommandRow{"\\rep", SignCommand, 0, "\\2"},
+    CommandRow{"\\netsak", SignCommand, 0, "\\*"},
+    CommandRow{"\\possbreak", BreakCommand, 0, "\\+"},
+    CommandRow{"\\fullbreak", BreakCommand},
+    CommandRow{"\\linebreak", BreakCommand},
+    CommandRow{"\\newpage", BreakCommand},
+    CommandRow{"\\caesura", CaesuraCommand},
+    CommandRow{"\\strich", StrokeCommand},
 };
 
 // Commands are found through an open-addressing hash table built at compile
@@ -110,9 +153,9 @@ const CommandRow* FindCommand(std::string_view name) {
 }
 
 void ExecuteCommand(Translator& t, std::string_view name) {
-  std::string command_name = name.empty() ? ReadCommandName(t) : std::string(name.substr(0, kMaxCommandName));
+  const std::string command_name = name.empty() ? ReadCommandName(t) : std::string(name.substr(0, kMaxCommandName));
   if (const CommandRow* row = FindCommand(command_name)) {
-    row->Handler(t, command_name);
+    row->Handler(t, *row);
     return;
   }
   ReportError(t.Report, "!Befehl in KorVelt nicht definiert! (Für TeX in \" \" schreiben.)"_cp);

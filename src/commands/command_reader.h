@@ -14,13 +14,22 @@ namespace korvelt {
 
 inline constexpr std::size_t kMaxCommandName = 40;
 
-/// A command handler. The name being executed is passed so that handlers
-/// sharing a row can tell their names apart; some change it for later use.
-using CommandHandler = void (*)(Translator& t, std::string& command_name);
+struct CommandRow;
 
+/// A command handler. It gets the row of the command being executed, whose
+/// data tells apart the commands that share the handler.
+using CommandHandler = void (*)(Translator& t, const CommandRow& row);
+
+/// One command: its name and what its handler needs to know about it, so
+/// that no handler has to compare names.
 struct CommandRow {
-  std::string_view Name;
-  CommandHandler Handler;
+  std::string_view Name;       // with its backslash, as typed; case counts
+  CommandHandler Handler;      // reads the command's arguments and translates it
+  int Value = 0;               // clef offset; key in sharps (+) or flats (-); EnvKind opened; 1 for a shift right
+  std::string_view Text = {};  // what the command writes in place of its name; empty for the name
+
+  /// The macro the command writes: its Text, or else its own name.
+  constexpr std::string_view Macro() const { return Text.empty() ? Name : Text; }
 };
 
 /// Every command of the notation.

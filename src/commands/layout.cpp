@@ -11,7 +11,7 @@
 
 namespace korvelt {
 
-void WidthCommand(Translator& t, std::string&) {
+void WidthCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   if (m.InChord || m.InList) {
     ReportError(t.Report, "!Die Einstellung der Notenbreite wirkt hier voraussichtlich nicht sofort!");
@@ -28,34 +28,41 @@ void WidthCommand(Translator& t, std::string&) {
   m.ScoreUnitSet = false;
 }
 
-void SpacingPatternCommand(Translator& t, std::string& command_name) {
+namespace {
+
+// Writes a spacing pattern and makes it the one in force; the score unit must be fixed again.
+void WriteSpacingPattern(Translator& t, std::string_view pattern) {
   MusicState& m = t.Music;
   if (m.InChord || m.InList) {
     ReportError(t.Report, "!Der Wechsel des Ausschlußmusters wirkt hier voraussichtlich nicht sofort!"_cp);
   }
-  const bool old_skips = command_name == "\\oldskips";
-  EmitText(t, old_skips ? m.SpacingStyle : command_name);
+  EmitText(t, pattern);
   m.ScoreUnitSet = false;
   m.SpacingPatternActive = true;
-  if (!old_skips) m.SpacingStyle = command_name;
 }
 
-void MeterCommand(Translator& t, std::string& command_name) {
+}  // namespace
+
+void SpacingPatternCommand(Translator& t, const CommandRow& row) {
+  WriteSpacingPattern(t, row.Name);
+  t.Music.SpacingStyle = row.Name;
+}
+
+void OldSkipsCommand(Translator& t, const CommandRow&) { WriteSpacingPattern(t, t.Music.SpacingStyle); }
+
+void MeterCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   if (m.InChord) {
     ReportError(t.Report, "!Taktwechsel in Akkordumgebung sinnlos! (ignoriert.)");
     return;
   }
   StartListElement(t);
-  if (command_name == "\\c") {
-    EmitText(t, "\\meter{}/{\\music\\mC}");
-  } else if (command_name == "\\ab") {
-    EmitText(t, "\\meter{}/{\\music\\allabreve}");
-  } else if (command_name == "\\drei") {
-    EmitText(t, "\\meter{}/{\\raise0.7\\nhw\\hbox{3}}");
+  // The fixed meters carry their text; \meter reads its numbers.
+  if (!row.Text.empty()) {
+    EmitText(t, row.Text);
   } else {
     ExpectEnvOpen(t);
-    EmitText(t, "\\meter");
+    EmitText(t, row.Name);
     // Numbers up to 255 are written as they were typed.
     EmitNumber(t, ReadUnsignedNumber(t, false));
     EmitText(t, "/");
@@ -63,21 +70,21 @@ void MeterCommand(Translator& t, std::string& command_name) {
   }
 }
 
-void NoteSizeCommand(Translator& t, std::string& command_name) {
+void NoteSizeCommand(Translator& t, const CommandRow& row) {
   StartListElement(t);
-  EmitText(t, command_name);
+  EmitText(t, row.Name);
 }
 
-void BreakCommand(Translator& t, std::string& command_name) {
+void BreakCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   if (m.EnvStack[1] != EnvBase) {
     ReportError(t.Report, "!Umbruchbefehle sind nur in der Basisumgebung erlaubt!");
     return;
   }
-  EmitText(t, command_name == "\\possbreak" ? std::string("\\+") : command_name);
+  EmitText(t, row.Macro());
 }
 
-void CaesuraCommand(Translator& t, std::string&) {
+void CaesuraCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   if (m.InChord) {
     ReportError(t.Report, "!Wie soll denn eine Cäsur innerhalb eines Akkordes aussehen ?!"_cp);
@@ -87,7 +94,7 @@ void CaesuraCommand(Translator& t, std::string&) {
   EmitText(t, "\\caesura");
 }
 
-void StrokeCommand(Translator& t, std::string&) {
+void StrokeCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   // (pitch + 3) / 2 with one decimal: the sum is whole, so the decimal is 0 or 5.
   const int twice = m.NotePitch + 3;

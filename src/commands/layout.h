@@ -2,19 +2,19 @@
 // caesura and the stroke through the staff.
 #pragma once
 
-#include <string>
-
+#include "commands/command_reader.h"
 #include "music/translator.h"
 #include "music/music_state.h"
 
 namespace korvelt {
 
-void WidthCommand(Translator& t, std::string& command_name);
-void SpacingPatternCommand(Translator& t, std::string& command_name);
-void MeterCommand(Translator& t, std::string& command_name);
-void NoteSizeCommand(Translator& t, std::string& command_name);
-void BreakCommand(Translator& t, std::string& command_name);
-void CaesuraCommand(Translator& t, std::string& command_name);
-void StrokeCommand(Translator& t, std::string& command_name);
+void WidthCommand(Translator& t, const CommandRow& row);
+void SpacingPatternCommand(Translator& t, const CommandRow& row);
+void OldSkipsCommand(Translator& t, const CommandRow& row);
+void MeterCommand(Translator& t, const CommandRow& row);
+void NoteSizeCommand(Translator& t, const CommandRow& row);
+void BreakCommand(Translator& t, const CommandRow& row);
+void CaesuraCommand(Translator& t, const CommandRow& row);
+void StrokeCommand(Translator& t, const CommandRow& row);
 
 }  // namespace korvelt

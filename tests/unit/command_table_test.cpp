@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "commands/clef_key.h"
 #include "commands/command_reader.h"
 
 namespace korvelt {
@@ -32,6 +33,24 @@ TEST(CommandTable, FindsEveryNameAndNothingElse) {
   for (const char* unknown : {"", "\\", "\\Vio", "\\vi", "\\TWO", "\\nulbox", "\\z"}) {
     EXPECT_EQ(nullptr, FindCommand(unknown)) << unknown;
   }
+}
+
+// A slip in the table's numbers would give two keys one signature or two clefs
+// one offset; the translation tests would show it only for the names they use.
+TEST(CommandTable, KeyAndClefRowsCarryEachValueOnce) {
+  std::set<int> keys;
+  std::set<int> clefs;
+  for (const CommandRow& row : CommandTable()) {
+    if (row.Handler == OutputKeyCommand) {
+      EXPECT_TRUE(keys.insert(row.Value).second) << row.Name;
+    } else if (row.Handler == ClefCommand) {
+      EXPECT_TRUE(clefs.insert(row.Value).second) << row.Name;
+    }
+  }
+  std::set<int> signatures;
+  for (int key = -7; key <= 7; ++key) signatures.insert(key);
+  EXPECT_EQ(signatures, keys);
+  EXPECT_EQ((std::set<int>{0, 2, 4, 6, 8, 10, 12}), clefs);
 }
 
 }  // namespace

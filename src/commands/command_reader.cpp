@@ -25,12 +25,10 @@ void ShiftHeadCommand(Translator& t, const CommandRow& row) {
 
 void StartListCommand(Translator& t, const CommandRow& row) { StartList(t, static_cast<EnvKind>(row.Value)); }
 
-// The group commands of the list layer still take a name of their own, which \glslur and \guslur change.
-template <void (*Handler)(Translator&, std::string&)>
-void GroupCommand(Translator& t, const CommandRow& row) {
-  std::string name(row.Name);
-  Handler(t, name);
-}
+void GroupSlurCommand(Translator& t, const CommandRow& row) { DefineGroupSlur(t, row.Text); }
+void GroupBeamCommand(Translator& t, const CommandRow& row) { DefineGroupBeam(t, row.Value != 0); }
+void BeamListCommand(Translator& t, const CommandRow&) { CopyBeamList(t); }
+void GoCommandRow(Translator& t, const CommandRow&) { GoCommand(t); }
 
 constexpr std::array kCommands{
     CommandRow{"\\bass", ClefCommand, 12},
@@ -96,12 +94,12 @@ constexpr std::array kCommands{
     CommandRow{"\\uslur", StartListCommand, EnvUpperSlur},
     CommandRow{"\\lslur", StartListCommand, EnvLowerSlur},
     CommandRow{"\\group", StartListCommand, EnvGroup},
-    CommandRow{"\\glslur", GroupCommand<DefineGroupSlur>},
-    CommandRow{"\\guslur", GroupCommand<DefineGroupSlur>},
-    CommandRow{"\\glbeam", GroupCommand<DefineGroupBeam>},
-    CommandRow{"\\gubeam", GroupCommand<DefineGroupBeam>},
-    CommandRow{"\\beamlist", GroupCommand<CopyBeamList>},
-    CommandRow{"\\go", GroupCommand<GoCommand>},
+    CommandRow{"\\glslur", GroupSlurCommand, 0, "\\lslur"},
+    CommandRow{"\\guslur", GroupSlurCommand, 0, "\\uslur"},
+    CommandRow{"\\glbeam", GroupBeamCommand, 1},
+    CommandRow{"\\gubeam", GroupBeamCommand, 0},
+    CommandRow{"\\beamlist", BeamListCommand},
+    CommandRow{"\\go", GoCommandRow},
     CommandRow{"\\kasten", SignCommand, 0, "\\1"},
     CommandRow{"\\rep", SignCommand, 0, "\\2"},
     CommandRow{"\\netsak", SignCommand, 0, "\\*"},

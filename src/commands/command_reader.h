@@ -25,7 +25,7 @@ using CommandHandler = void (*)(Translator& t, const CommandRow& row);
 struct CommandRow {
   std::string_view Name;       // with its backslash, as typed; case counts
   CommandHandler Handler;      // reads the command's arguments and translates it
-  int Value = 0;               // clef offset; key in sharps (+) or flats (-); EnvKind opened; 1 for a shift right
+  int Value = 0;               // clef offset; key in sharps (+) or flats (-); EnvKind opened; 1 for a shift right or a lower beam
   std::string_view Text = {};  // what the command writes in place of its name; empty for the name
 
   /// The macro the command writes: its Text, or else its own name.

@@ -71,20 +71,19 @@ void StartList(Translator& t, EnvKind kind) {
   EmitText(t, "\\group{");
 }
 
-void DefineGroupSlur(Translator& t, std::string& command_name) {
+void DefineGroupSlur(Translator& t, std::string_view slur_macro) {
   MusicState& m = t.Music;
   if (m.InList) {
     ReportError(t.Report, "!\\g?slur nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
   }
   if (!m.GroupPending) ReportError(t.Report, "!Was soll das, ohne group davor?");
-  command_name.erase(1, 1);
-  EmitText(t, command_name);
+  EmitText(t, slur_macro);
   const PositionRange range = ReadRange(t);
   EmitNumber(t, SlurHead(m, range.First, range.FirstReplaced));
   EmitNumber(t, SlurHead(m, range.Last, range.LastReplaced));
 }
 
-void DefineGroupBeam(Translator& t, std::string& command_name) {
+void DefineGroupBeam(Translator& t, bool lower) {
   MusicState& m = t.Music;
   if (m.InList) {
     ReportError(t.Report, "!\\g?beam nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
@@ -98,7 +97,6 @@ void DefineGroupBeam(Translator& t, std::string& command_name) {
   }
   const PositionRange range = ReadRange(t);
   m.BeamRanges[m.BeamCount] = {range.First, range.Last};
-  const bool lower = command_name.size() > 2 && command_name[2] == 'l';
   if (m.BeamCount == 1) {
     m.BeamsUp = !lower;
   } else if (lower == m.BeamsUp) {
@@ -106,7 +104,7 @@ void DefineGroupBeam(Translator& t, std::string& command_name) {
   }
 }
 
-void CopyBeamList(Translator& t, std::string&) {
+void CopyBeamList(Translator& t) {
   MusicState& m = t.Music;
   if (!m.GroupPending) ReportError(t.Report, "!\\beamlist-Befehl muß zwischen \\group und \\go stehen!"_cp);
   EmitText(t, "\\def\\beamlist{");
@@ -145,7 +143,7 @@ void CopyBeamList(Translator& t, std::string&) {
   m.BeamListGiven = true;
 }
 
-void GoCommand(Translator& t, std::string&) {
+void GoCommand(Translator& t) {
   MusicState& m = t.Music;
   if (m.InChord) {
     ReportError(t.Report, "!: \\go im Akkord, dat is' Schrott in Hochpotenz! (ign't)");

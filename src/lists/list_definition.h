@@ -12,9 +12,9 @@ namespace korvelt {
 /// Opens a list of the kind: EnvGroup, EnvLowerBeam, EnvUpperBeam, EnvLowerSlur or EnvUpperSlur.
 void StartList(Translator& t, EnvKind kind);
 
-void DefineGroupSlur(Translator& t, std::string& command_name);
-void DefineGroupBeam(Translator& t, std::string& command_name);
-void CopyBeamList(Translator& t, std::string& command_name);
-void GoCommand(Translator& t, std::string& command_name);
+void DefineGroupSlur(Translator& t, std::string_view slur_macro);
+void DefineGroupBeam(Translator& t, bool lower);
+void CopyBeamList(Translator& t);
+void GoCommand(Translator& t);
 
 }  // namespace korvelt

@@ -1,13 +1,11 @@
 #include "driver/lookup.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/prescan.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
@@ -50,106 +48,6 @@ std::optional<std::string> Search(Job& job, const std::string& name, bool extens
     start = end + 1;
   }
   return std::nullopt;
-}
-
-struct PreScan {
-  bool BoundaryFound = false;
-  bool CloseAtBase = false;
-  long Depth = 0;
-};
-
-/// Follows the environment depth over a stretch of music without "!" or
-/// "%". A ">" at depth 0 closes at the base and leaves the depth at 0. The
-/// walk is summed without a branch per character: the lowest point of the
-/// unclamped walk tells whether and how far it was held at 0.
-constexpr auto kDepthSteps = [] {
-  std::array<std::int8_t, 256> steps{};
-  steps['<'] = 1;
-  steps['>'] = -1;
-  return steps;
-}();
-
-void CountEnvironmentMarks(std::string_view music, PreScan& scan) {
-  long sum = 0;
-  long lowest = 0;
-  for (const char c : music) {
-    sum += kDepthSteps[static_cast<unsigned char>(c)];
-    lowest = std::min(lowest, sum);
-  }
-  const long lowest_depth = scan.Depth + lowest;
-  if (lowest_depth < 0) scan.CloseAtBase = true;
-  scan.Depth += sum - std::min(0L, lowest_depth);
-}
-
-/// Finds the next "!" or "%" of a block; remembers where the next of each
-/// lies, so that a block is searched for each character once.
-class TextMarks {
- public:
-  explicit TextMarks(std::string_view block) : block_(block), bang_(Find('!', 0)), percent_(Find('%', 0)) {}
-  std::size_t Next(std::size_t from) {
-    if (bang_ < from) bang_ = Find('!', from);
-    if (percent_ < from) percent_ = Find('%', from);
-    return std::min(bang_, percent_);
-  }
-
- private:
-  std::size_t Find(char c, std::size_t from) const {
-    const void* at = std::memchr(block_.data() + from, c, block_.size() - from);
-    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - block_.data()) : block_.size();
-  }
-  std::string_view block_;
-  std::size_t bang_;     // the next "!" at or after the last search, or the block's end
-  std::size_t percent_;  // the same for "%"
-};
-
-PreScan ScanMarks(LineReader& source) {
-  PreScan scan;
-  bool pending_bang = false;
-  bool in_music = false;
-  bool in_comment = false;  // skipping the rest of a line after "%"
-  for (std::string_view block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
-    std::size_t i = 0;
-    TextMarks marks(block);
-    while (i < block.size()) {
-      if (in_comment) {
-        const void* end = std::memchr(block.data() + i, '\n', block.size() - i);
-        if (end == nullptr) break;
-        i = static_cast<std::size_t>(static_cast<const char*>(end) - block.data()) + 1;
-        in_comment = false;
-        continue;
-      }
-      // Jump to the next "!" or "%"; inside music, the "<" and ">" on the
-      // way are counted as they pass.
-      if (!pending_bang) {
-        const std::size_t mark = marks.Next(i);
-        if (in_music) CountEnvironmentMarks(block.substr(i, mark - i), scan);
-        i = mark;
-        if (i == block.size()) break;
-      }
-      const char c = block[i++];
-      if (c == '!') {
-        if (pending_bang) {
-          scan.BoundaryFound = true;
-          in_music = !in_music;
-        }
-        pending_bang = !pending_bang;
-        continue;
-      }
-      pending_bang = false;
-      if (c == '<' && in_music) {
-        ++scan.Depth;
-      } else if (c == '>' && in_music) {
-        if (scan.Depth == 0) {
-          scan.CloseAtBase = true;
-        } else {
-          --scan.Depth;
-        }
-      } else if (c == '%') {
-        in_comment = true;
-      }
-    }
-  }
-  return scan;
 }
 
 /// Tells the user when a character 26, which ends the text, hides more

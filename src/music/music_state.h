@@ -101,7 +101,6 @@ struct MusicState {
   std::uint8_t ScoreUnit = 0;          // the score unit in 128ths
   std::int8_t ShiftSteps = 0;          // diatonic steps of the input transposition
   std::int8_t ShiftOctaves = 0;        // octaves of the input transposition
-  char CurrentChar = ' ';              // the character being dispatched, folded
   std::array<bool, 256> UnknownCharReported{};  // per code: its unknown-character warning was given
 };
 

@@ -77,13 +77,13 @@ void CopyQuotedTeX(Translator& t) {
     if (t.In.NewLineBegun) out.NewLine();
     if (ch != kEmptyLineMark) out.Put(ch);
   };
-  char c = m.CurrentChar = NextChar(t.In);
+  char c = NextChar(t.In);
   if (c == '"') return;
   StartListElement(t);
   out.Write("%\n");
   do {
     copy(c);
-    c = m.CurrentChar = NextChar(t.In);
+    c = NextChar(t.In);
   } while (c != '"' && !t.In.EndOfSource);
   if (t.In.EndOfSource && c != '"') copy(c);
   out.Write("%\n");

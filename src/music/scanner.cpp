@@ -1,6 +1,7 @@
 #include "music/scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -217,11 +218,11 @@ void BarRests(Translator& t) {
     ReportError(t.Report, "!Ziffer zwischen 1 und 4 erwartet!");
     return;
   }
-  m.CurrentChar = TakePeekedChar(t.In);
+  const char count = TakePeekedChar(t.In);
   // Inside a list the rests form an element of their own, closed below.
   StartListElement(t);
   static constexpr const char* kRests[] = {"\\pg", "\\dpd", "\\dpg", "\\dpdd"};
-  EmitText(t, kRests[m.CurrentChar - '1']);
+  EmitText(t, kRests[count - '1']);
   FinishNoteElement(t);
   m.ListElementOpen = false;
 }
@@ -330,11 +331,73 @@ void Dispatch(Translator& t, char c) {
   }
 }
 
+/// What the music loop can do with a character without the reader or the
+/// diagnostics; everything else goes to Dispatch.
+enum CommonClass : std::uint8_t {
+  kNeedsDispatch = 0,
+  kBlank,       // a blank, or an empty line
+  kNoteLetter,  // c d e f g a h, either case
+  kRest,        // p r, either case
+  kValueDigit,  // 1..8
+  kOctaveUp,    // ' +
+  kOctaveDown,  // , -
+  kDot,
+};
+
+constexpr auto kCommonClasses = [] {
+  std::array<CommonClass, 256> classes{};
+  auto set = [&](std::string_view chars, CommonClass c) {
+    for (const char ch : chars) classes[static_cast<unsigned char>(ch)] = c;
+  };
+  set(" \xFF", kBlank);
+  set("cdefgahCDEFGAH", kNoteLetter);
+  set("prPR", kRest);
+  set("12345678", kValueDigit);
+  set("'+", kOctaveUp);
+  set(",-", kOctaveDown);
+  set(".", kDot);
+  return classes;
+}();
+
+/// Takes the characters of the current line that ask nothing of the reader
+/// or the diagnostics (blanks, note values, dots, octave marks and common
+/// notes) straight from the window, and stops before the first that does.
+void TakeCommonCharacters(Translator& t) {
+  MusicState& m = t.Music;
+  SourceWindow& w = t.In.Line;
+  const int end = t.In.PlainEnd;
+  int cursor = w.Cursor;
+  for (; cursor <= end; ++cursor) {
+    const char c = w.Text[static_cast<std::size_t>(cursor)];
+    switch (kCommonClasses[static_cast<unsigned char>(c)]) {
+      case kBlank: continue;
+      case kValueDigit: NoteValueDigit(m, c); continue;
+      case kOctaveUp: m.OctaveMarks = Wrap8(m.OctaveMarks + 1); continue;
+      case kOctaveDown: m.OctaveMarks = Wrap8(m.OctaveMarks - 1); continue;
+      case kDot:
+        if (m.SpaceMode || m.Dots == 5) break;
+        ++m.Dots;
+        continue;
+      case kNoteLetter:
+        if (EmitCommonNote(t, static_cast<char>(c | 0x20))) continue;
+        break;
+      case kRest:
+        if (EmitCommonNote(t, 'r')) continue;
+        break;
+      case kNeedsDispatch: break;
+    }
+    break;
+  }
+  if (cursor != w.Cursor) {
+    w.Cursor = cursor;
+    t.In.NewLineBegun = false;
+  }
+}
+
 }  // namespace
 
 void TranslateMusic(Translator& t) {
   t.Music = MusicState{};
-  MusicState& m = t.Music;
   t.Report.BatchMode = false;
   t.Report.NoQuestions = false;
   t.PendingSpace = 0;
@@ -342,10 +405,10 @@ void TranslateMusic(Translator& t) {
   for (;;) {
     // A song still open at the end of the source is closed by the report.
     if (!t.MusicOpen || t.In.EndOfSource) break;
+    TakeCommonCharacters(t);
     char c = NextChar(t.In);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    m.CurrentChar = c;
-    if (c == ' ') continue;  // every other character of most music
+    if (c == ' ') continue;
     if (c == '!') {
       HandleBang(t, false);
       continue;

@@ -1,7 +1,5 @@
 #include "music/music_state.h"
 
-#include <bit>
-
 #include "platform/cp437.h"
 #include "platform/host.h"
 
@@ -50,8 +48,6 @@ std::uint8_t DurationToUnits(DurationCode code) {
   if (units == 0) InternalStop();
   return units;
 }
-
-int DurationIndex(DurationCode code) { return 7 - std::countr_zero(DurationToUnits(code)); }
 
 DurationCode UnitsToDuration(std::uint8_t units) {
   const DurationCode code = kUnitDurations[units];

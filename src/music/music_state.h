@@ -2,9 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/host.h"
 
@@ -48,35 +51,64 @@ struct BeamRange {
 /// Everything about the music environment being translated. A fresh record
 /// starts every music environment; arrays are used from index 1.
 struct MusicState {
-  DurationCode NoteDuration = 'h';   // note value of the following notes
-  DurationCode SpaceDuration = 'h';  // value of the last digit given in space mode
-  DurationCode TremoloUnit = ' ';    // smallest tremolo unit; blank: no tremolo
+  // What the next note owes beyond its head, or the modes that ask more of
+  // it: all zero for a plain note. Kept together, first, so that one look
+  // at these sixteen bytes tells (NextNoteIsPlain).
+  std::int16_t ExplicitSpace = 0;      // space after the next note, in 128ths, from space mode
+  bool InList = false;                 // between the "<" and ">" of a list definition
+  bool InChord = false;                // a chord environment is open
+  bool AccentEndPending = false;       // "\noaccent" is owed before the next note
+  bool AccentSuspended = false;        // the variable accent is switched off for invisible notes
+  bool NullNotePrefix = false;         // a prefix for an invisible note waits for its note
+  bool ShiftedHeadPending = false;     // \shr or \shl waits for the next note
+  bool InvisibleFill = false;          // "\invi" written for fillers, "\visi" owed
+  bool Transposing = false;            // input transposition in force
+  bool Natural = false;                // "n" given for the next note
+  std::int8_t Accidentals = 0;         // +1 per "x", -1 per "b" before the next note
+  std::uint8_t YMarksBefore = 0;       // "y" given before any accidental or natural
+  std::uint8_t YMarksAfter = 0;        // "y" given after an accidental or natural
+  bool SpaceMode = false;              // digits and dots now give ExplicitSpace
+  bool SuppressNextSpace = false;      // no space after the next note
+
+  // The note value and the pitch of the notes.
+  DurationCode NoteDuration = 'h';     // note value of the following notes
+  std::uint8_t Dots = 0;               // dots of the note value, 0..5
+  std::uint8_t InvisibleDots = 0;      // invisible dots of the note value, 0..5
+  DurationCode TremoloUnit = ' ';      // smallest tremolo unit; blank: no tremolo
+  std::int8_t Octave = 0;              // octave of the notes
+  std::int8_t OctaveMarks = 0;         // octave marks since the last note
+  std::int8_t NotePitch = 0;           // diatonic step of the note being written
+  bool ShiftRight = false;             // the pending shifted head goes right
+
+  // Clef, keys and the input transposition.
+  std::int8_t ClefOffset = 0;          // diatonic offset of the clef
+  std::int8_t OutputKey = 0;           // key of the output, sharps positive
+  std::int8_t InputKey = 0;            // key of the input for transposition
+  std::int8_t ShiftSteps = 0;          // diatonic steps of the input transposition
+  std::int8_t ShiftOctaves = 0;        // octaves of the input transposition
+
+  // The horizontal space: score unit, spacing pattern and space mode.
+  bool ScoreUnitSet = false;           // a score unit has been fixed with "0"
+  std::uint8_t ScoreUnit = 0;          // the score unit in 128ths
+  bool SpacingPatternActive = true;    // a spacing pattern, not a fixed width, is in force
+  bool NoScore = false;                // \noscore in force
+  DurationCode SpaceDuration = 'h';    // value of the last digit given in space mode
+  std::uint8_t SpaceDots = 0;          // dots accepted after the last space-mode digit
+  std::string SpacingStyle = "\\universal";  // the current spacing-pattern macro
+
+  // The environments open, and the variable accent.
   std::array<std::uint8_t, kStackSize + 1> EnvStack{0, EnvBase};  // [1] innermost
-  bool NullNotePrefix = false;       // a prefix for an invisible note waits for its note
-  bool BeamsDefined = false;         // a beam was defined for the group being built
-  bool BeamListGiven = false;        // a \beamlist was given for the group
-  bool BeamsUp = false;              // the group's beams point up
-  bool AccentEndPending = false;     // "\noaccent" is owed before the next note
-  bool ListElementOpen = false;      // "\\{" was written for the current list element
-  bool InChord = false;              // a chord environment is open
-  bool GroupPending = false;         // a list was defined and waits for its \go
-  bool TwoUpperHalf = false;         // inside \two, still in the upper half
-  bool TwoActive = false;            // a \two environment is open
-  bool InverseHalfBeams = false;     // \invershalfbeams is in force
-  bool InvisibleFill = false;        // "\invi" written for fillers, "\visi" owed
-  bool InList = false;               // between the "<" and ">" of a list definition
-  bool Natural = false;              // "n" given for the next note
-  bool NoScore = false;              // \noscore in force
-  bool SpaceMode = false;            // digits and dots now give ExplicitSpace
-  bool SuppressNextSpace = false;    // no space after the next note
-  bool AccentSuspended = false;      // the variable accent is switched off for invisible notes
-  bool ScoreUnitSet = false;         // a score unit has been fixed with "0"
-  bool Transposing = false;          // input transposition in force
-  bool ShiftedHeadPending = false;   // \shr or \shl waits for the next note
-  bool ShiftRight = false;           // the pending shifted head goes right
-  bool SpacingPatternActive = true;  // a spacing pattern, not a fixed width, is in force
+  bool TwoActive = false;              // a \two environment is open
+  bool TwoUpperHalf = false;           // inside \two, still in the upper half
   std::string AccentCommand = "ABugInKorvelt!";  // macro of the current variable accent
-  std::string SpacingStyle = "\\universal";      // the current spacing-pattern macro
+
+  // The list being defined, and its group's beams.
+  bool ListElementOpen = false;        // "\\{" was written for the current list element
+  bool GroupPending = false;           // a list was defined and waits for its \go
+  bool BeamsDefined = false;           // a beam was defined for the group being built
+  bool BeamListGiven = false;          // a \beamlist was given for the group
+  bool BeamsUp = false;                // the group's beams point up
+  bool InverseHalfBeams = false;       // \invershalfbeams is in force
   std::uint8_t ListHeadCount = 0;      // note heads recorded in the list, 0..64
   std::uint8_t ListPositionCount = 0;  // note positions recorded in the list, 0..64
   std::uint8_t BeamCount = 0;          // beams defined for the group, 0..8
@@ -84,25 +116,24 @@ struct MusicState {
   std::array<std::uint8_t, kListSize + 1> ListHeadEnd{};    // per position: head count after its last head
   std::array<std::int8_t, kListSize + 1> ListPitches{};     // per head: its pitch
   std::array<BeamRange, kBeamRanges + 1> BeamRanges{};      // the group's beams as position ranges
-  std::int8_t Accidentals = 0;         // +1 per "x", -1 per "b" before the next note
-  std::uint8_t YMarksAfter = 0;        // "y" given after an accidental or natural
-  std::int8_t ClefOffset = 0;          // diatonic offset of the clef
-  std::uint8_t Dots = 0;               // dots of the note value, 0..5
-  std::int8_t InputKey = 0;            // key of the input for transposition
-  std::uint8_t YMarksBefore = 0;       // "y" given before any accidental or natural
-  std::uint8_t InvisibleDots = 0;      // invisible dots of the note value, 0..5
-  std::int16_t ExplicitSpace = 0;      // space after the next note, in 128ths, from space mode
-  std::int8_t Octave = 0;              // octave of the notes
-  std::int8_t OctaveMarks = 0;         // octave marks since the last note
+
+  // The output line, and the warnings given once.
   std::uint8_t OutputColumn = 0;       // characters on the current output line
-  std::int8_t OutputKey = 0;           // key of the output, sharps positive
-  std::int8_t NotePitch = 0;           // diatonic step of the note being written
-  std::uint8_t SpaceDots = 0;          // dots accepted after the last space-mode digit
-  std::uint8_t ScoreUnit = 0;          // the score unit in 128ths
-  std::int8_t ShiftSteps = 0;          // diatonic steps of the input transposition
-  std::int8_t ShiftOctaves = 0;        // octaves of the input transposition
   std::array<bool, 256> UnknownCharReported{};  // per code: its unknown-character warning was given
 };
+
+static_assert(std::is_standard_layout_v<MusicState>);
+static_assert(offsetof(MusicState, ExplicitSpace) == 0 && offsetof(MusicState, SuppressNextSpace) == 15 &&
+                  offsetof(MusicState, NoteDuration) == 16,
+              "the plain-note group fills the record's first sixteen bytes");
+
+/// True when every field of the first group is zero: the next note owes
+/// nothing beyond its head, and no mode asks more of it.
+inline bool NextNoteIsPlain(const MusicState& m) {
+  std::array<std::uint64_t, 2> words{};
+  std::memcpy(words.data(), &m, sizeof words);
+  return (words[0] | words[1]) == 0;
+}
 
 /// True when any entry of the environment stack holds the kind. The eight
 /// entries are compared at once as the bytes of one word.
@@ -121,9 +152,23 @@ constexpr std::int8_t Wrap8(int value) { return static_cast<std::int8_t>(static_
 
 /// The note value of a digit 1..8.
 DurationCode DigitToDuration(char digit);
+/// The place of each note value among g h v a s z d o, 0..7; -1 for a code
+/// that is no note value.
+inline constexpr auto kDurationIndexes = [] {
+  std::array<std::int8_t, 256> indexes{};
+  indexes.fill(-1);
+  const std::string_view letters = "ghvaszdo";
+  for (std::size_t i = 0; i < letters.size(); ++i) indexes[static_cast<unsigned char>(letters[i])] = static_cast<std::int8_t>(i);
+  return indexes;
+}();
+
 /// The place of a note value among g h v a s z d o, 0..7; for a code that is
 /// no note value, an internal stop.
-int DurationIndex(DurationCode code);
+inline int DurationIndex(DurationCode code) {
+  const int index = kDurationIndexes[static_cast<unsigned char>(code)];
+  if (index < 0) InternalStop();
+  return index;
+}
 /// The length of a note value in 128ths; anything else is an internal stop.
 std::uint8_t DurationToUnits(DurationCode code);
 /// The note value of a length 1, 2, 4, ..., 128; anything else is an internal stop.

@@ -34,7 +34,7 @@ KORVELT_ALWAYS_INLINE void EmitText(Translator& t, std::string_view text) {
 
 /// The written forms of the numbers -128..255: "{-128}" ... "9" ... "{255}".
 struct NumberText {
-  std::array<char, 7> Text{};
+  std::array<char, 8> Text{};  // one cell to spare: it is copied as a whole
   std::uint8_t Length = 0;
 };
 
@@ -117,7 +117,9 @@ class PieceGroup {
   /// Adds a number as EmitNumber writes it: -128..255.
   KORVELT_ALWAYS_INLINE void AddNumber(int number) {
     const NumberText& text = kNumberTexts[static_cast<std::size_t>(number - kLowestTableNumber)];
-    Add(std::string_view(text.Text.data(), text.Length));
+    std::memcpy(text_.data() + length_, text.Text.data(), text.Text.size());
+    length_ += text.Length;
+    ends_[count_++] = static_cast<std::uint16_t>(length_);
   }
   /// Adds a note head as its two pieces, macro and pitch.
   KORVELT_ALWAYS_INLINE void AddNoteHead(const NoteHeadText& head) {
@@ -132,6 +134,8 @@ class PieceGroup {
     Add(std::string_view(macro, sizeof macro));
   }
   std::size_t Length() const { return length_; }
+  /// The text; its buffer can be read TextWriter::kShortText bytes from the
+  /// start, however short the text.
   std::string_view Text() const { return {text_.data(), length_}; }
   std::size_t Count() const { return count_; }
   std::string_view Piece(std::size_t i) const {
@@ -154,7 +158,7 @@ KORVELT_ALWAYS_INLINE void EmitGroup(Translator& t, const PieceGroup& group) {
   MusicState& m = t.Music;
   if (m.OutputColumn + group.Length() <= static_cast<std::size_t>(kOutputColumns)) {
     m.OutputColumn = static_cast<std::uint8_t>(m.OutputColumn + group.Length());
-    t.Out.Write(group.Text());
+    t.Out.WriteFromRoomyBuffer(group.Text());
     return;
   }
   for (std::size_t i = 0; i < group.Count(); ++i) EmitText(t, group.Piece(i));

@@ -342,6 +342,7 @@ enum CommonClass : std::uint8_t {
   kOctaveUp,    // ' +
   kOctaveDown,  // , -
   kDot,
+  kBar,         // * (and ** a double bar)
 };
 
 constexpr auto kCommonClasses = [] {
@@ -356,6 +357,7 @@ constexpr auto kCommonClasses = [] {
   set("'+", kOctaveUp);
   set(",-", kOctaveDown);
   set(".", kDot);
+  set("*", kBar);
   return classes;
 }();
 
@@ -369,6 +371,7 @@ void TakeCommonCharacters(Translator& t) {
   int cursor = w.Cursor;
   for (; cursor <= end; ++cursor) {
     const char c = w.Text[static_cast<std::size_t>(cursor)];
+    if (c == ' ') continue;  // every other character of most music
     switch (kCommonClasses[static_cast<unsigned char>(c)]) {
       case kBlank: continue;
       case kValueDigit: NoteValueDigit(m, c); continue;
@@ -384,6 +387,13 @@ void TakeCommonCharacters(Translator& t) {
       case kRest:
         if (EmitCommonNote(t, 'r')) continue;
         break;
+      case kBar:
+        // A "*" or "%" after it, or the line's end, is the reader's to look at.
+        if (cursor == end || w.Text[static_cast<std::size_t>(cursor) + 1] == '*' ||
+            w.Text[static_cast<std::size_t>(cursor) + 1] == '%' || !EmitCommonNote(t, '|')) {
+          break;
+        }
+        continue;
       case kNeedsDispatch: break;
     }
     break;

@@ -122,12 +122,7 @@ void EmitNote(Translator& t, char kind) {
 
 bool EmitCommonNote(Translator& t, char kind) {
   MusicState& m = t.Music;
-  if (!OwesNothingButItself(t) || m.AccentSuspended || m.TremoloUnit != ' ' || m.InvisibleFill ||
-      m.Transposing || m.Natural || m.Accidentals != 0 || m.YMarksBefore != 0 || m.YMarksAfter != 0 ||
-      m.ExplicitSpace != 0) {
-    return false;
-  }
-  m.SpaceMode = false;
+  if (!NextNoteIsPlain(m) || m.TremoloUnit != ' ' || m.EnvStack[1] == EnvPrefix || t.PendingSpace != 0) return false;
   m.ListElementOpen = false;
   if (m.OctaveMarks != 0) {
     const int octave = m.OctaveMarks < 0 ? m.OctaveMarks : m.OctaveMarks - 1;
@@ -155,10 +150,7 @@ bool EmitCommonNote(Translator& t, char kind) {
     group.AddNumber(m.Dots);
   }
   if (m.ScoreUnitSet) {
-    if (m.SuppressNextSpace) {
-      m.SuppressNextSpace = false;
-    } else if (const int fillers = std::clamp(NoteSpace(m) >> std::countr_zero(m.ScoreUnit), 1, 255) - 1;
-               fillers > 0) {
+    if (const int fillers = std::clamp(NoteSpace(m) >> std::countr_zero(m.ScoreUnit), 1, 255) - 1; fillers > 0) {
       if (StackHolds(m, EnvAccent)) {
         group.Add("\\noaccent");
         m.AccentSuspended = true;

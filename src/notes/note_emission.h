@@ -26,8 +26,8 @@ inline bool OwesNothingButItself(const Translator& t) {
 }
 
 /// EmitNote for the common case: a note letter, a rest "r" or a bar line
-/// "|" with no signs, no tremolo and no explicit space, whose head, dots
-/// and fillers are written as one group. False, with nothing done, when
+/// "|" that owes nothing beyond itself (NextNoteIsPlain), with no tremolo,
+/// whose head, dots and fillers are written as one group. False, with nothing done, when
 /// the sign needs EmitNote.
 bool EmitCommonNote(Translator& t, char kind);
 

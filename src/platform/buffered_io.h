@@ -116,6 +116,17 @@ class TextWriter {
       WriteLong(text);
     }
   }
+  /// Write for a text whose buffer can be read kShortText bytes from its
+  /// start, however short the text: a short one goes in with one move of
+  /// fixed size, whatever its length.
+  KORVELT_ALWAYS_INLINE void WriteFromRoomyBuffer(std::string_view text) {
+    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - next_) >= kShortText) {
+      std::memcpy(next_, text.data(), kShortText);
+      next_ += text.size();
+    } else {
+      WriteLong(text);
+    }
+  }
   void NewLine() { Put('\n'); }
   /// Write for longer texts, such as whole runs of a line.
   void WriteRun(std::string_view text) {

@@ -16,15 +16,6 @@ namespace korvelt {
 /// "=", "1" "2" "3" repeat signs.
 void EmitNote(Translator& t, char kind);
 
-/// True when nothing about the state asks a note-like sign for more than
-/// itself: no list or chord, no owed "\\noaccent", no invisible-note
-/// prefix, no shifted head, no prefix environment and no space still owed.
-inline bool OwesNothingButItself(const Translator& t) {
-  const MusicState& m = t.Music;
-  return !m.InList && !m.InChord && !m.AccentEndPending && !m.NullNotePrefix && !m.ShiftedHeadPending &&
-         m.EnvStack[1] != EnvPrefix && t.PendingSpace == 0;
-}
-
 /// EmitNote for the common case: a note letter, a rest "r" or a bar line
 /// "|" that owes nothing beyond itself (NextNoteIsPlain), with no tremolo,
 /// whose head, dots and fillers are written as one group. False, with nothing done, when

@@ -14,24 +14,6 @@ namespace {
 // More dots than this add less than a 128th to a note's length.
 constexpr int kMaxCountedDots = 7;
 
-/// True when a filler note asks nothing of the note machinery but its
-/// macro: the note before it owed nothing either, and it left no octave
-/// marks.
-bool IsPlainFiller(const Translator& t) { return t.Music.OctaveMarks == 0 && OwesNothingButItself(t); }
-
-/// What EmitNote writes and changes for a run of such filler notes, most
-/// fillers of a score: their macro, and "\visi" after the last one.
-void EmitPlainFillers(Translator& t, int count) {
-  MusicState& m = t.Music;
-  m.SpaceMode = false;
-  m.ListElementOpen = false;
-  m.NotePitch = kFillerPitch;
-  PieceGroup group;
-  AddFillerNotes(group, m.NoteDuration, count);
-  EmitGroup(t, group);
-  m.InvisibleFill = false;
-}
-
 }  // namespace
 
 std::uint8_t NoteSpace(const MusicState& m) {
@@ -99,11 +81,6 @@ void EmitFillers(Translator& t, int count) {
   m.InvisibleFill = true;
   for (int remaining = count; remaining >= 1; --remaining) {
     t.FillRemaining = static_cast<std::uint16_t>(remaining);
-    // A plain filler leaves the state plain: the rest of the run is alike.
-    if (IsPlainFiller(t)) {
-      EmitPlainFillers(t, remaining);
-      break;
-    }
     EmitNote(t, 's');
   }
   m.Dots = saved_dots;

@@ -155,7 +155,12 @@ def two_runs_at_once(korvelt, root):
 def out_of_memory(korvelt, root):
     """Under a tight address-space limit every end is a controlled one."""
     seen_fault = False
-    for limit_kb in range(5000, 9000, 100):
+    clean_runs = 0
+    # From a limit too tight to start at all up to a few clean runs: the
+    # program's footprint depends on how it was built and linked.
+    for limit_kb in range(1000, 40000, 100):
+        if clean_runs == 10:
+            break
         write(f"{root}/song.tex", SOURCE)
         for name in ("song.teo", "song.tem", "song.log"):
             if os.path.exists(f"{root}/{name}"):
@@ -166,6 +171,7 @@ def out_of_memory(korvelt, root):
         if r.returncode == 127:
             continue  # too tight for the dynamic loader to start the program at all
         yield r.returncode in (0, 222), f"limit {limit_kb} KB: exit {r.returncode}: {r.stderr[-200:]!r}"
+        clean_runs += r.returncode == 0
         if r.returncode == 222:
             seen_fault = True
             yield b"!!! Programmabbruch: Heap-" in r.stdout, f"limit {limit_kb} KB: no heap report: {r.stdout[-200:]!r}"

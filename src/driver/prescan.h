@@ -73,9 +73,11 @@ inline Word LoadLast(const char* p, const char* end) {
 /// Follows the depth over the "<" and ">" of one word of music. A ">" at
 /// depth 0 closes at the base and leaves the depth at 0.
 inline void FollowDepth(PreScan& scan, Word word) {
+  // "<" and ">" differ in one bit only: setting it asks for both at once.
+  static_assert(('<' | 0x02) == '>');
+  if (Matches(word | kOnes * 0x02, '>') == 0) return;
   const Word opens = Matches(word, '<');
   const Word closes = Matches(word, '>');
-  if ((opens | closes) == 0) return;
   // Byte i: 8 plus the unclamped walk after byte i; prefix sums by multiplying.
   const Word walk = (opens >> 7) * kOnes + kOnes * 8 - (closes >> 7) * kOnes;
   const long sum = static_cast<long>(walk >> 56) - 8;

@@ -15,17 +15,6 @@
 namespace korvelt {
 namespace {
 
-/// The diatonic step of a note letter with octave 0 and no clef; rests,
-/// invisible notes and bar signs have a step of their own.
-constexpr auto kLetterSteps = [] {
-  std::array<std::int8_t, 256> steps{};
-  steps.fill(-128);  // no note-like sign
-  const std::string_view letters = "cdefgah";
-  for (std::size_t i = 0; i < letters.size(); ++i) steps[static_cast<unsigned char>(letters[i])] = static_cast<std::int8_t>(i - 2);
-  for (const char c : std::string_view("rs|t=123")) steps[static_cast<unsigned char>(c)] = 5;
-  return steps;
-}();
-
 int LetterValue(char kind) {
   const int step = kLetterSteps[static_cast<unsigned char>(kind)];
   if (step == -128) InternalStop();
@@ -118,50 +107,6 @@ void EmitNote(Translator& t, char kind) {
   // up the explicit space or the suppression meant for the next real note.
   if (t.FillRemaining != 0) return;
   if (m.TremoloUnit == ' ' || kind != 's') SpaceAfterNote(t);
-}
-
-bool EmitCommonNote(Translator& t, char kind) {
-  MusicState& m = t.Music;
-  if (!NextNoteIsPlain(m) || m.TremoloUnit != ' ' || m.EnvStack[1] == EnvPrefix || t.PendingSpace != 0) return false;
-  m.ListElementOpen = false;
-  if (m.OctaveMarks != 0) {
-    const int octave = m.OctaveMarks < 0 ? m.OctaveMarks : m.OctaveMarks - 1;
-    m.Octave = Wrap8(Wrap8(octave) + m.ShiftOctaves);
-    m.OctaveMarks = 0;
-  }
-  PieceGroup group;
-  if (kind == '|') {
-    m.NotePitch = 8;
-    group.Add("\\|");
-    EmitGroup(t, group);
-    return true;
-  }
-  if (kind == 'r') {
-    m.NotePitch = 4;
-    const char rest[] = {'\\', 'p', m.NoteDuration};
-    group.Add(std::string_view(rest, sizeof rest));
-  } else {
-    m.NotePitch = Wrap8(Wrap8(LetterValue(kind) + m.ClefOffset) + 7 * m.Octave);
-    group.AddNoteHead(kNoteHeads[static_cast<std::size_t>(DurationIndex(m.NoteDuration))]
-                                [static_cast<std::size_t>(m.NotePitch + 128)]);
-  }
-  if (m.Dots > 0) {
-    group.Add("\\.");
-    group.AddNumber(m.Dots);
-  }
-  if (m.ScoreUnitSet) {
-    if (const int fillers = std::clamp(NoteSpace(m) >> std::countr_zero(m.ScoreUnit), 1, 255) - 1; fillers > 0) {
-      if (StackHolds(m, EnvAccent)) {
-        group.Add("\\noaccent");
-        m.AccentSuspended = true;
-      }
-      group.Add("\\invi");
-      AddFillerNotes(group, UnitsToDuration(m.ScoreUnit), fillers);
-      m.NotePitch = kFillerPitch;
-    }
-  }
-  EmitGroup(t, group);
-  return true;
 }
 
 void EmitPlainNote(Translator& t, char kind) {

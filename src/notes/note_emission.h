@@ -1,13 +1,16 @@
 // Notes, rests, invisible notes, bar lines and repeat signs as MTeX macros.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
 #include "music/translator.h"
 #include "music/music_state.h"
 #include "music/output_writer.h"
+#include "notes/spacing.h"
 
 namespace korvelt {
 
@@ -16,11 +19,67 @@ namespace korvelt {
 /// "=", "1" "2" "3" repeat signs.
 void EmitNote(Translator& t, char kind);
 
+/// The diatonic step of a note letter with octave 0 and no clef; rests,
+/// invisible notes and bar signs have a step of their own.
+inline constexpr auto kLetterSteps = [] {
+  std::array<std::int8_t, 256> steps{};
+  steps.fill(-128);  // no note-like sign
+  const std::string_view letters = "cdefgah";
+  for (std::size_t i = 0; i < letters.size(); ++i) steps[static_cast<unsigned char>(letters[i])] = static_cast<std::int8_t>(i - 2);
+  for (const char c : std::string_view("rs|t=123")) steps[static_cast<unsigned char>(c)] = 5;
+  return steps;
+}();
+
 /// EmitNote for the common case: a note letter, a rest "r" or a bar line
 /// "|" that owes nothing beyond itself (NextNoteIsPlain), with no tremolo,
-/// whose head, dots and fillers are written as one group. False, with nothing done, when
-/// the sign needs EmitNote.
-bool EmitCommonNote(Translator& t, char kind);
+/// whose head, dots and fillers are written as one group. False, with
+/// nothing done, when the sign needs EmitNote. Inlined: it is most of what
+/// the music loop does.
+KORVELT_ALWAYS_INLINE bool EmitCommonNote(Translator& t, char kind) {
+  MusicState& m = t.Music;
+  if (!NextNoteIsPlain(m) || m.TremoloUnit != ' ' || m.EnvStack[1] == EnvPrefix || t.PendingSpace != 0) return false;
+  m.ListElementOpen = false;
+  if (m.OctaveMarks != 0) {
+    const int octave = m.OctaveMarks < 0 ? m.OctaveMarks : m.OctaveMarks - 1;
+    m.Octave = Wrap8(Wrap8(octave) + m.ShiftOctaves);
+    m.OctaveMarks = 0;
+  }
+  PieceGroup group;
+  if (kind == '|') {
+    m.NotePitch = 8;
+    group.Add("\\|");
+    EmitGroup(t, group);
+    return true;
+  }
+  if (kind == 'r') {
+    m.NotePitch = 4;
+    const char rest[] = {'\\', 'p', m.NoteDuration};
+    group.Add(std::string_view(rest, sizeof rest));
+  } else {
+    m.NotePitch = Wrap8(Wrap8(kLetterSteps[static_cast<unsigned char>(kind)] + m.ClefOffset) + 7 * m.Octave);
+    group.AddNoteHead(kNoteHeads[static_cast<std::size_t>(DurationIndex(m.NoteDuration))]
+                                [static_cast<std::size_t>(m.NotePitch + 128)]);
+  }
+  if (m.Dots > 0) {
+    group.Add("\\.");
+    group.AddNumber(m.Dots);
+  }
+  if (m.ScoreUnitSet) {
+    if (const int fillers = std::clamp(NoteSpace(m) >> std::countr_zero(m.ScoreUnit), 1, 255) - 1; fillers > 0) {
+      if (StackHolds(m, EnvAccent)) {
+        group.Add("\\noaccent");
+        m.AccentSuspended = true;
+      }
+      group.Add("\\invi");
+      AddFillerNotes(group, UnitsToDuration(m.ScoreUnit), fillers);
+      m.NotePitch = kFillerPitch;
+    }
+  }
+  EmitGroup(t, group);
+  return true;
+}
+
+
 
 /// The macro text of a note that is not a tremolo note.
 void EmitPlainNote(Translator& t, char kind);

@@ -366,11 +366,10 @@ constexpr auto kCommonClasses = [] {
 /// notes) straight from the window, and stops before the first that does.
 void TakeCommonCharacters(Translator& t) {
   MusicState& m = t.Music;
-  SourceWindow& w = t.In.Line;
-  const int end = t.In.PlainEnd;
-  int cursor = w.Cursor;
-  for (; cursor <= end; ++cursor) {
-    const char c = w.Text[static_cast<std::size_t>(cursor)];
+  const std::string_view cells = PlainCells(t.In);
+  std::size_t i = 0;
+  for (; i < cells.size(); ++i) {
+    const char c = cells[i];
     if (c == ' ') continue;  // every other character of most music
     switch (kCommonClasses[static_cast<unsigned char>(c)]) {
       case kBlank: continue;
@@ -389,19 +388,13 @@ void TakeCommonCharacters(Translator& t) {
         break;
       case kBar:
         // A "*" or "%" after it, or the line's end, is the reader's to look at.
-        if (cursor == end || w.Text[static_cast<std::size_t>(cursor) + 1] == '*' ||
-            w.Text[static_cast<std::size_t>(cursor) + 1] == '%' || !EmitCommonNote(t, '|')) {
-          break;
-        }
+        if (i + 1 == cells.size() || cells[i + 1] == '*' || cells[i + 1] == '%' || !EmitCommonNote(t, '|')) break;
         continue;
       case kNeedsDispatch: break;
     }
     break;
   }
-  if (cursor != w.Cursor) {
-    w.Cursor = cursor;
-    t.In.NewLineBegun = false;
-  }
+  ConsumePlainCells(t.In, i);
 }
 
 }  // namespace

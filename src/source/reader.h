@@ -49,6 +49,23 @@ KORVELT_ALWAYS_INLINE char NextChar(Reader& in) {
   return w.Text[static_cast<std::size_t>(cursor)];
 }
 
+/// The characters NextChar would deliver next without moving the window or
+/// asking for the end of the source: the rest of the current line, but for
+/// the source's very last character. Reading them consumes nothing.
+inline std::string_view PlainCells(const Reader& in) {
+  const int cursor = in.Line.Cursor;
+  if (cursor > in.PlainEnd) return {};
+  return {in.Line.Text.data() + cursor, static_cast<std::size_t>(in.PlainEnd - cursor + 1)};
+}
+
+/// Consumes the first `count` characters of PlainCells, as that many
+/// NextChar would.
+inline void ConsumePlainCells(Reader& in, std::size_t count) {
+  if (count == 0) return;
+  in.Line.Cursor += static_cast<int>(count);
+  in.NewLineBegun = false;
+}
+
 /// The character NextChar would deliver, except that a "%" inside the
 /// current line is looked past to the first character of the next line.
 char PeekChar(const Reader& in);

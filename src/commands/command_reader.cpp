@@ -169,13 +169,8 @@ std::string ReadCommandName(Translator& t) {
     } else {
       name += c;
     }
-    const SourceWindow& w = t.In.Line;
-    const int delivered = w.Cursor - 1;
     // A name is made of ASCII letters and never runs into a comment or onto the next line.
-    if (!IsAsciiLetter(PeekChar(t.In)) || w.At(w.Cursor) == '%' || delivered == w.PrevLength ||
-        delivered == w.CurrentEnd() || delivered == w.LookAheadEnd()) {
-      break;
-    }
+    if (!IsAsciiLetter(PeekChar(t.In)) || AtNameEnd(t.In)) break;
   }
   if (overflow) ReportError(t.Report, "!So lange Befehlsnamen gibt's hier gar nicht! (abgeschnitten...)");
   return name;

@@ -92,7 +92,7 @@ void OpenFiles(Job& job) {
   EchoCommandLine(job);
   TakeNames(job, FindSource(job));
   OpenFiles(job);
-  job.Source.EndOfSource = job.Source.File.AtEnd();
+  BeginReading(job.Source);
   Translator t(job.Source, job.Report, job.OutputFile);
   try {
     // "!!" as the last characters of the source still opens a song, which the

@@ -34,6 +34,9 @@ struct Reader {
   int PlainEnd = 0;
 };
 
+/// Takes up the source file just opened: an empty one has ended already.
+inline void BeginReading(Reader& in) { in.EndOfSource = in.File.AtEnd(); }
+
 /// NextChar for the last character of the source and beyond the current
 /// line: moves the window on a line when the current one is used up.
 char NextCharAtLineEnd(Reader& in);
@@ -94,7 +97,7 @@ void SkipCells(Reader& in, int count);
 void CopyPlainTextLines(Reader& in, TextWriter& out);
 
 /// True when the character just delivered ends a name: it is the last of
-/// a line, or the next one is a "%" that opens a comment.
+/// a line (or of the window), or the next one is a "%" that opens a comment.
 bool AtNameEnd(const Reader& in);
 
 }  // namespace korvelt

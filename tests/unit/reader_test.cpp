@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "test_support.h"
 
 namespace korvelt {
@@ -137,6 +140,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderLongLine,
                          ::testing::Values(LongLineCase{std::string(83, 'x') + "\n", "", 1},
                                            LongLineCase{"ab\ncd\n" + std::string(90, 'x'), "ab", 3},
                                            LongLineCase{"ab\n" + std::string(83, 'x'), "", 2}));
+
+/// Copies text as the text copier does, stopping at the first "!" or at
+/// the end of the source: the line's first character, then the rest of the
+/// line as a run; with `whole_lines`, the lines that follow in one piece
+/// whenever a line is used up.
+void CopyText(Reader& in, TextWriter& out, bool whole_lines) {
+  while (!in.EndOfSource) {
+    const char c = NextChar(in);
+    if (in.NewLineBegun) out.NewLine();
+    if (c == '!') return;
+    if (c != kEmptyLineMark) out.Put(c);
+    if (in.EndOfSource) return;
+    out.WriteRun(NextRun(in, '!', kEmptyLineMark));
+    if (whole_lines) CopyPlainTextLines(in, out);
+  }
+}
+
+/// Everything of the reader that a later step can see.
+std::string ReaderState(const Reader& in) {
+  const SourceWindow& w = in.Line;
+  return std::string(w.Text.data(), w.Text.size()) + "|" + std::to_string(w.Cursor) + "," +
+         std::to_string(w.PrevLength) + "," + std::to_string(w.CurLength) + "," + std::to_string(w.NextLength) +
+         "," + std::to_string(w.LineNumber) + "," + std::to_string(in.EndOfSource) + "," +
+         std::to_string(in.NewLineBegun) + "," + std::to_string(in.PlainEnd);
+}
+
+TEST(Reader, CopyingWholeLinesLeavesEverythingAsCharacterByCharacter) {
+  const std::string long_line(82, 'l');
+  const std::vector<std::string> sources = {
+      "one\ntwo\nthree\nfour\nfive!!\nsix\n",
+      "one\r\ntwo\r\n\r\n\r\nfive\r\nsix!\r\nseven\r\n",
+      "a\n\n\n\nb\n\nc\n!",                                   // empty lines, and a "!" alone
+      "a\nb\n" + long_line + "\nc\n" + long_line + "x\nd\n",  // 82 characters, then 83
+      "a\nb\nc\xFF" "d\ne\nf!\n",                             // a character 255 in the text
+      "a\nb\nc\nd\n\n",                                       // an empty last line
+      "a\nb\nc\nd",                                           // no line end at the end
+      "a\nb\nc\x1A" "d\ne\n",                                 // a character 26 ends the text
+      "a\nx\ry\nc\nd!e\nf\n",                                 // a lone CR is text
+  };
+  for (const std::string& source : sources) {
+    JobFixture by_character(source, {"k"});
+    JobFixture by_lines(source, {"k"});
+    const int by_character_end = by_character.CompletedAfterAbort(
+        [&] { CopyText(by_character.job.Source, by_character.job.OutputFile, false); });
+    const int by_lines_end =
+        by_lines.CompletedAfterAbort([&] { CopyText(by_lines.job.Source, by_lines.job.OutputFile, true); });
+    EXPECT_EQ(by_character_end, by_lines_end) << source;
+    EXPECT_EQ(ReaderState(by_character.job.Source), ReaderState(by_lines.job.Source)) << source;
+    EXPECT_EQ(by_character.Screen(), by_lines.Screen()) << source;
+    EXPECT_EQ(by_character.Output(), by_lines.Output()) << source;
+  }
+}
+
+TEST(Reader, CopiesWholeLinesOnlyWhereTheyAreAllText) {
+  JobFixture f("first\nsecond\nthird\nfourth\nfif!th\nsixth\n");
+  CopyText(f.job.Source, f.job.OutputFile, true);
+  // The copy stopped at the "!", with the window on the lines around it.
+  EXPECT_EQ(5u, f.job.Source.Line.LineNumber);
+  EXPECT_EQ("\nfirst\nsecond\nthird\nfourth\nfif", f.Output());
+  EXPECT_EQ("******", f.Screen());  // the lines fetched: one ahead of the line read
+}
 
 }  // namespace
 }  // namespace korvelt

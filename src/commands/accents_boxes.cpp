@@ -22,8 +22,8 @@ void VariableAccentCommand(Translator& t, const CommandRow& row) {
     EmitText(t, "\\noaccent");
     PushEnv(t, EnvIgnored);
   }
-  if (m.AccentEndPending) EmitText(t, "\\noaccent");
-  m.AccentEndPending = false;
+  if (m.Next.AccentEndPending) EmitText(t, "\\noaccent");
+  m.Next.AccentEndPending = false;
   EmitText(t, row.Macro());
   PushEnv(t, EnvAccent);
 }
@@ -31,7 +31,7 @@ void VariableAccentCommand(Translator& t, const CommandRow& row) {
 void CrescCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   const std::string opening = std::string(row.Name) + "{";
-  if (m.InList) {
+  if (m.Next.InList) {
     if (PeekChar(t.In) == '<') {
       TakePeekedChar(t.In);
       ReportError(t.Report, "!\\[de]cresc-Befehl innerhalb von Listen nur *ohne* Umg. erlaubt! (nur 1 Note)");
@@ -42,7 +42,7 @@ void CrescCommand(Translator& t, const CommandRow& row) {
     return;
   }
   if (PeekChar(t.In) == '<') {
-    if (m.InChord) ReportWarning(t.Report, "!Warum denn im Akkord ein [de-]crescendo-Befehl mit < > ??");
+    if (m.Next.InChord) ReportWarning(t.Report, "!Warum denn im Akkord ein [de-]crescendo-Befehl mit < > ??");
     PushEnv(t, EnvCrescArg);
     ExpectEnvOpen(t);
     EmitText(t, opening);
@@ -70,7 +70,7 @@ void LiftBoxCommand(Translator& t, const CommandRow&) {
 void NullBoxCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
-  if (m.InList) {
+  if (m.Next.InList) {
     ReportError(t.Report, "!Nullbox innerhalb von Listen nicht möglich! (wird ignoriert)"_cp);
     PushEnv(t, EnvIgnored);
     return;
@@ -84,7 +84,7 @@ void NullNoteCommand(Translator& t, const CommandRow&) {
   StartListElement(t);
   EmitText(t, "\\nullnote{");
   PushEnv(t, EnvPrefix);
-  m.SuppressNextSpace = true;
+  m.Next.SuppressNextSpace = true;
 }
 
 void ScoreNullCommand(Translator& t, const CommandRow& row) {
@@ -94,7 +94,7 @@ void ScoreNullCommand(Translator& t, const CommandRow& row) {
 void ChordCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "!Akkordumgebung bereits offen (Befehl wird ignoriert).");
     PushEnv(t, EnvIgnored);
     return;
@@ -105,13 +105,13 @@ void ChordCommand(Translator& t, const CommandRow& row) {
   PushEnv(t, static_cast<EnvKind>(row.Value));
   StartListElement(t);
   EmitText(t, row.Name);
-  m.InChord = true;
+  m.Next.InChord = true;
 }
 
 void TwoCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
-  if (m.InChord || m.InList) {
+  if (m.Next.InChord || m.Next.InList) {
     ReportError(t.Report, "!\\two ist in der aktuellen Umgebung nicht möglich! (ignoriert)"_cp);
     PushEnv(t, EnvIgnored);
     return;

@@ -20,23 +20,23 @@ int TonicStep(int key) { return (4 * key + 49) % 7; }
 
 void ClefCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "!Schlüsselwechsel Im Akkord sinnlos! (ignoriert)"_cp);
     return;
   }
   m.ClefOffset = static_cast<std::int8_t>(row.Value);
   StartListElement(t);
-  if (m.NullNotePrefix) EmitText(t, "\\invi");
+  if (m.Next.NullNotePrefix) EmitText(t, "\\invi");
   EmitText(t, row.Name);
-  if (m.NullNotePrefix) {
+  if (m.Next.NullNotePrefix) {
     EmitText(t, "\\visi");
-    m.NullNotePrefix = false;
+    m.Next.NullNotePrefix = false;
   }
 }
 
 void OutputKeyCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "! (Ausgabe-) Tonartwechsel in Akkordumgebung sinnlos! (ignoriert)");
     return;
   }
@@ -47,14 +47,14 @@ void OutputKeyCommand(Translator& t, const CommandRow& row) {
 
 void ShiftFromCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportWarning(t.Report, "!Soll der Wechsel der Eingabetonart wirklich mitten im Akkord passieren?");
   }
   if (PeekChar(t.In) != '\\') {
     ReportError(t.Report, "!'\\shiftfrom' ohne folgenden (Tonart-) Befehl! (Tonart erwartet..)");
     return;
   }
-  m.Transposing = true;
+  m.Next.Transposing = true;
   TakePeekedChar(t.In);
   m.InputKey = static_cast<std::int8_t>(KeyFromCommand(t, ReadCommandName(t)));
   m.ShiftOctaves = static_cast<std::int8_t>(ReadSignedDigit(t));
@@ -63,7 +63,7 @@ void ShiftFromCommand(Translator& t, const CommandRow&) {
 
 void NoShiftCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
-  m.Transposing = false;
+  m.Next.Transposing = false;
   m.ShiftOctaves = 0;
   m.ShiftSteps = 0;
   m.InputKey = 0;

@@ -19,7 +19,7 @@ void InverseHalfBeamsCommand(Translator& t, const CommandRow&) { t.Music.Inverse
 void NormalHalfBeamsCommand(Translator& t, const CommandRow&) { t.Music.InverseHalfBeams = false; }
 void ShiftHeadCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
-  m.ShiftedHeadPending = true;
+  m.Next.ShiftedHeadPending = true;
   m.ShiftRight = row.Value != 0;
 }
 

@@ -13,7 +13,7 @@ namespace korvelt {
 
 void WidthCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
-  if (m.InChord || m.InList) {
+  if (m.Next.InChord || m.Next.InList) {
     ReportError(t.Report, "!Die Einstellung der Notenbreite wirkt hier voraussichtlich nicht sofort!");
   }
   EmitText(t, "\\width");
@@ -33,7 +33,7 @@ namespace {
 // Writes a spacing pattern and makes it the one in force; the score unit must be fixed again.
 void WriteSpacingPattern(Translator& t, std::string_view pattern) {
   MusicState& m = t.Music;
-  if (m.InChord || m.InList) {
+  if (m.Next.InChord || m.Next.InList) {
     ReportError(t.Report, "!Der Wechsel des Ausschlußmusters wirkt hier voraussichtlich nicht sofort!"_cp);
   }
   EmitText(t, pattern);
@@ -52,7 +52,7 @@ void OldSkipsCommand(Translator& t, const CommandRow&) { WriteSpacingPattern(t, 
 
 void MeterCommand(Translator& t, const CommandRow& row) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "!Taktwechsel in Akkordumgebung sinnlos! (ignoriert.)");
     return;
   }
@@ -86,7 +86,7 @@ void BreakCommand(Translator& t, const CommandRow& row) {
 
 void CaesuraCommand(Translator& t, const CommandRow&) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "!Wie soll denn eine Cäsur innerhalb eines Akkordes aussehen ?!"_cp);
     return;
   }

@@ -50,14 +50,14 @@ int SlurHead(const MusicState& m, std::uint8_t position, bool replaced) {
 void StartList(Translator& t, EnvKind kind) {
   MusicState& m = t.Music;
   ExpectEnvOpen(t);
-  if (m.InList) {
+  if (m.Next.InList) {
     ReportError(t.Report, "!Listendefinition (group, slur oder beam) bereits im Gange!!");
     PushEnv(t, EnvIgnored);
     return;
   }
   PushEnv(t, kind);
   if (kind == EnvGroup) m.GroupPending = true;
-  m.InList = true;
+  m.Next.InList = true;
   m.ListElementOpen = false;
   m.BeamListGiven = false;
   m.BeamsDefined = false;
@@ -73,7 +73,7 @@ void StartList(Translator& t, EnvKind kind) {
 
 void DefineGroupSlur(Translator& t, std::string_view slur_macro) {
   MusicState& m = t.Music;
-  if (m.InList) {
+  if (m.Next.InList) {
     ReportError(t.Report, "!\\g?slur nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
   }
   if (!m.GroupPending) ReportError(t.Report, "!Was soll das, ohne group davor?");
@@ -85,7 +85,7 @@ void DefineGroupSlur(Translator& t, std::string_view slur_macro) {
 
 void DefineGroupBeam(Translator& t, bool lower) {
   MusicState& m = t.Music;
-  if (m.InList) {
+  if (m.Next.InList) {
     ReportError(t.Report, "!\\g?beam nicht definieren, solange die Liste noch nicht (mit '>') beendet ist!");
   }
   if (!m.GroupPending) ReportError(t.Report, "!Was soll das, ohne group davor?");
@@ -145,7 +145,7 @@ void CopyBeamList(Translator& t) {
 
 void GoCommand(Translator& t) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report, "!: \\go im Akkord, dat is' Schrott in Hochpotenz! (ign't)");
   } else if (!m.GroupPending) {
     ReportError(t.Report, "!Was soll \\go ohne group bewirken ??");

@@ -36,7 +36,7 @@ void EmitAccentPart(Translator& t, char accent, bool second) {
 
 void FixedAccent(Translator& t, char accent) {
   MusicState& m = t.Music;
-  if (m.InChord) {
+  if (m.Next.InChord) {
     ReportError(t.Report,
                 "!Fixed accent nie IN einer Akkordumgebung definieren! (wird nicht erscheinen)\r\n"
                 " Hier muß statt dessen der fixed-accent-Befehl direkt vor den Akkord-Befehl!"_cp);

@@ -44,7 +44,7 @@ void ExpectEnvOpen(Translator& t) {
 
 void EmitListPitches(Translator& t) {
   MusicState& m = t.Music;
-  m.InList = false;
+  m.Next.InList = false;
   // An element opened after the last note (by a clef, an accent, ...) is
   // closed here, or the list's "}" would close it in its place.
   if (m.ListElementOpen) {
@@ -76,10 +76,10 @@ void CloseEnv(Translator& t) {
       break;
     case EnvAccent:
       PopEnv(m);
-      if (m.AccentSuspended) {
-        m.AccentSuspended = false;
-      } else if (m.InList) {
-        m.AccentEndPending = true;
+      if (m.Next.AccentSuspended) {
+        m.Next.AccentSuspended = false;
+      } else if (m.Next.InList) {
+        m.Next.AccentEndPending = true;
       } else {
         EmitText(t, "\\noaccent");
       }
@@ -87,7 +87,7 @@ void CloseEnv(Translator& t) {
     case EnvChordRight:
     case EnvChordLeft:
       EmitText(t, "\\endchord");
-      m.InChord = false;
+      m.Next.InChord = false;
       PopEnv(m);
       FinishNoteElement(t);
       // A chord without a note leaves its element marked open; the "}" above

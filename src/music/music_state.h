@@ -48,12 +48,10 @@ struct BeamRange {
   std::uint8_t LastPosition = 0;
 };
 
-/// Everything about the music environment being translated. A fresh record
-/// starts every music environment; arrays are used from index 1.
-struct MusicState {
-  // What the next note owes beyond its head, or the modes that ask more of
-  // it: all zero for a plain note. Kept together, first, so that one look
-  // at these sixteen bytes tells (NextNoteIsPlain).
+/// What the next note owes beyond its head, or the modes that ask more of
+/// it: all zero for a plain note, so that one look at these sixteen bytes
+/// tells (NextNoteIsPlain).
+struct NextNoteState {
   std::int16_t ExplicitSpace = 0;      // space after the next note, in 128ths, from space mode
   bool InList = false;                 // between the "<" and ">" of a list definition
   bool InChord = false;                // a chord environment is open
@@ -69,6 +67,15 @@ struct MusicState {
   std::uint8_t YMarksAfter = 0;        // "y" given after an accidental or natural
   bool SpaceMode = false;              // digits and dots now give ExplicitSpace
   bool SuppressNextSpace = false;      // no space after the next note
+};
+
+static_assert(sizeof(NextNoteState) == 16 && std::is_trivially_copyable_v<NextNoteState>,
+              "the plain-note test reads the whole group as two words");
+
+/// Everything about the music environment being translated. A fresh record
+/// starts every music environment; arrays are used from index 1.
+struct MusicState {
+  NextNoteState Next;
 
   // The note value and the pitch of the notes.
   DurationCode NoteDuration = 'h';     // note value of the following notes
@@ -122,16 +129,11 @@ struct MusicState {
   std::array<bool, 256> UnknownCharReported{};  // per code: its unknown-character warning was given
 };
 
-static_assert(std::is_standard_layout_v<MusicState>);
-static_assert(offsetof(MusicState, ExplicitSpace) == 0 && offsetof(MusicState, SuppressNextSpace) == 15 &&
-                  offsetof(MusicState, NoteDuration) == 16,
-              "the plain-note group fills the record's first sixteen bytes");
-
-/// True when every field of the first group is zero: the next note owes
-/// nothing beyond its head, and no mode asks more of it.
+/// True when the next note owes nothing beyond its head, and no mode asks
+/// more of it.
 inline bool NextNoteIsPlain(const MusicState& m) {
   std::array<std::uint64_t, 2> words{};
-  std::memcpy(words.data(), &m, sizeof words);
+  std::memcpy(words.data(), &m.Next, sizeof words);
   return (words[0] | words[1]) == 0;
 }
 

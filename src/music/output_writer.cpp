@@ -66,7 +66,7 @@ void OpenListElement(Translator& t) {
 void SuspendAccent(Translator& t) {
   MusicState& m = t.Music;
   EmitText(t, "\\noaccent");
-  m.AccentSuspended = true;
+  m.Next.AccentSuspended = true;
 }
 
 void CopyQuotedTeX(Translator& t) {

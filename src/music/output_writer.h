@@ -90,9 +90,9 @@ inline constexpr auto kNoteHeads = [] {
   constexpr std::string_view kLetters = "ghvaszdo";
   std::array<std::array<NoteHeadText, 256>, 8> heads{};
   for (std::size_t value = 0; value < kLetters.size(); ++value) {
-    for (int pitch = -128; pitch <= 127; ++pitch) {
-      NoteHeadText& head = heads[value][static_cast<std::size_t>(pitch + 128)];
-      const NumberText number = FormatNumber(pitch);
+    for (std::size_t index = 0; index < heads[value].size(); ++index) {
+      NoteHeadText& head = heads[value][index];
+      const NumberText number = FormatNumber(static_cast<int>(index) - 128);
       head.Text[0] = '\\';
       head.Text[1] = kLetters[value];
       for (std::size_t i = 0; i < number.Length; ++i) head.Text[2 + i] = number.Text[i];
@@ -182,7 +182,7 @@ void OpenListElement(Translator& t);
 /// Inside a list, opens the current list element once.
 inline void StartListElement(Translator& t) {
   MusicState& m = t.Music;
-  if (m.InList && !m.InChord && !m.ListElementOpen) OpenListElement(t);
+  if (m.Next.InList && !m.Next.InChord && !m.ListElementOpen) OpenListElement(t);
 }
 
 /// Writes "\\noaccent" and marks the variable accent suspended.
@@ -191,7 +191,7 @@ void SuspendAccent(Translator& t);
 /// Switches an open variable accent off, once, before invisible notes.
 inline void EmitNoAccentOnce(Translator& t) {
   MusicState& m = t.Music;
-  if (!m.AccentSuspended && StackHolds(m, EnvAccent)) SuspendAccent(t);
+  if (!m.Next.AccentSuspended && StackHolds(m, EnvAccent)) SuspendAccent(t);
 }
 
 /// Copies TeX text verbatim up to the next double quote.

@@ -34,8 +34,8 @@ constexpr char kSuperscriptN = '\xFC';
 constexpr char kSuperscriptTwo = '\xFD';
 
 void NoteValueDigit(MusicState& m, char digit) {
-  if (!m.SpaceMode) {
-    m.ExplicitSpace = 0;
+  if (!m.Next.SpaceMode) {
+    m.Next.ExplicitSpace = 0;
     m.Dots = 0;
     m.InvisibleDots = 0;
     m.NoteDuration = DigitToDuration(digit);
@@ -44,8 +44,8 @@ void NoteValueDigit(MusicState& m, char digit) {
   m.SpaceDots = 0;
   m.SpaceDuration = DigitToDuration(digit);
   // Long initial parts add up without ever wrapping round.
-  m.ExplicitSpace = static_cast<std::int16_t>(
-      std::min<int>(m.ExplicitSpace + DurationToUnits(m.SpaceDuration), std::numeric_limits<std::int16_t>::max()));
+  m.Next.ExplicitSpace = static_cast<std::int16_t>(
+      std::min<int>(m.Next.ExplicitSpace + DurationToUnits(m.SpaceDuration), std::numeric_limits<std::int16_t>::max()));
 }
 
 void Dot(Translator& t) {
@@ -54,7 +54,7 @@ void Dot(Translator& t) {
     ReportError(t.Report, "!Was sollen denn sooo viele Punkte hinter einer Note? (ign't)");
     return;
   }
-  if (!m.SpaceMode) {
+  if (!m.Next.SpaceMode) {
     ++m.Dots;
     return;
   }
@@ -65,8 +65,8 @@ void Dot(Translator& t) {
     return;
   }
   m.SpaceDots = static_cast<std::uint8_t>(k);
-  m.ExplicitSpace = static_cast<std::int16_t>(std::min<int>(
-      m.ExplicitSpace + units / zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)),
+  m.Next.ExplicitSpace = static_cast<std::int16_t>(std::min<int>(
+      m.Next.ExplicitSpace + units / zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)),
       std::numeric_limits<std::int16_t>::max()));
 }
 
@@ -74,7 +74,7 @@ void InvisibleDot(Translator& t) {
   MusicState& m = t.Music;
   if (m.InvisibleDots == 5) {
     ReportError(t.Report, "!Was sollen denn sooo viele unsichtbare Punkte hinter einer Note? (ign't)");
-  } else if (m.SpaceMode) {
+  } else if (m.Next.SpaceMode) {
     ReportError(t.Report, "!Zur Angabe des sofort zu setzenden Platzanteils nur normale Punkte verwenden!");
   } else {
     ++m.InvisibleDots;
@@ -84,7 +84,7 @@ void InvisibleDot(Translator& t) {
 void ScoreUnit(Translator& t) {
   MusicState& m = t.Music;
   if (!m.NoScore || PeekChar(t.In) == '0') {
-    if ((m.InChord || m.InList) && m.SpacingPatternActive) {
+    if ((m.Next.InChord || m.Next.InList) && m.SpacingPatternActive) {
       ReportError(t.Report, "!Ausschlußbreite der neuen Partitureinheit kann nicht sofot realisiert werden!"_cp);
     }
     m.ScoreUnit = DurationToUnits(m.NoteDuration);
@@ -126,12 +126,12 @@ void Fill(Translator& t) {
     return;
   }
   EmitText(t, "\\hfill{}");
-  if (m.InList) ReportError(t.Report, "!\\hfill (';') kann sich in einer Liste nicht auswirken!");
+  if (m.Next.InList) ReportError(t.Report, "!\\hfill (';') kann sich in einer Liste nicht auswirken!");
 }
 
 void OpenSimpleEnvironment(Translator& t) {
   MusicState& m = t.Music;
-  if (m.InChord || m.InList) {
+  if (m.Next.InChord || m.Next.InList) {
     ReportError(t.Report, "!Die einfache Umgebung (i.e. don't expand...) ist hier nicht sinnvoll!");
     PushEnv(t, EnvIgnored);
   } else if (m.NoScore) {
@@ -154,19 +154,19 @@ void TwoSeparator(Translator& t) {
 
 void InvisiblePrefix(Translator& t) {
   MusicState& m = t.Music;
-  if (m.NullNotePrefix) {
+  if (m.Next.NullNotePrefix) {
     ReportError(t.Report, "!Hier stimmt etwas nicht; Präfixbefehl für unsichtbare Note bereits gesetzt!"_cp);
   } else {
-    m.NullNotePrefix = true;
+    m.Next.NullNotePrefix = true;
   }
 }
 
 void NullNotePrefix(Translator& t) {
   MusicState& m = t.Music;
-  if (m.NullNotePrefix) {
+  if (m.Next.NullNotePrefix) {
     ReportError(t.Report, "!Da stimmt was nicht; Präfixbef. für unsichtbare (Null-)Note bereits gesetzt!"_cp);
   } else {
-    m.NullNotePrefix = true;
+    m.Next.NullNotePrefix = true;
     ExecuteCommand(t, "\\nullnote");
   }
 }
@@ -177,37 +177,37 @@ void SpaceNote(Translator& t, bool suppress_space) {
     if (!m.NoScore) ReportError(t.Report, "!Das ist nicht erlaubt, solange keine Partitureinheit festgelegt ist!");
     return;
   }
-  if (m.NullNotePrefix) {
+  if (m.Next.NullNotePrefix) {
     ReportError(t.Report, "!Vorangegangenes 's'/'µ' wird ignoriert (d.h. an dieser Stelle gelöscht.)."_cp);
   }
-  if (suppress_space) m.SuppressNextSpace = true;
+  if (suppress_space) m.Next.SuppressNextSpace = true;
   EmitNote(t, 's');
 }
 
 void Sharp(Translator& t) {
   MusicState& m = t.Music;
-  if (m.Accidentals > 2) {
+  if (m.Next.Accidentals > 2) {
     ReportError(t.Report, "!Nicht mehr als doppeltes Kreuz vor einer Note möglich! (ign't)"_cp);
   } else {
-    ++m.Accidentals;
+    ++m.Next.Accidentals;
   }
 }
 
 void Flat(Translator& t) {
   MusicState& m = t.Music;
-  if (m.Accidentals < -2) {
+  if (m.Next.Accidentals < -2) {
     ReportError(t.Report, "!Nicht mehr als doppeltes b (flat) vor einer Note möglich! (ign't)"_cp);
   } else {
-    --m.Accidentals;
+    --m.Next.Accidentals;
   }
 }
 
 void NaturalSign(Translator& t) {
   MusicState& m = t.Music;
-  if (m.Natural) {
+  if (m.Next.Natural) {
     ReportError(t.Report, "!Nur einfaches Auflösungszeichen vor einer Note möglich! (war schon.)"_cp);
   } else {
-    m.Natural = true;
+    m.Next.Natural = true;
   }
 }
 
@@ -243,7 +243,7 @@ void Dispatch(Translator& t, char c) {
     case kEmptyLineMark: return;
     case '"': return CopyQuotedTeX(t);
     case '#':
-    case kRoot: m.SpaceMode = true; return;
+    case kRoot: m.Next.SpaceMode = true; return;
     case '$': return ExecuteCommand(t, "\\lchord");
     case '%': return SkipRestOfLine(t.In);
     case '&': return ExecuteCommand(t, "\\rchord");
@@ -308,10 +308,10 @@ void Dispatch(Translator& t, char c) {
     case 'w': return ExecuteCommand(t, "\\width");
     case 'x': return Sharp(t);
     case 'y':
-      if (m.Natural || m.Accidentals != 0) {
-        ++m.YMarksAfter;
+      if (m.Next.Natural || m.Next.Accidentals != 0) {
+        ++m.Next.YMarksAfter;
       } else {
-        ++m.YMarksBefore;
+        ++m.Next.YMarksBefore;
       }
       return;
     case 'z': return ExecuteCommand(t, "\\possbreak");
@@ -377,7 +377,7 @@ void TakeCommonCharacters(Translator& t) {
       case kOctaveUp: m.OctaveMarks = Wrap8(m.OctaveMarks + 1); continue;
       case kOctaveDown: m.OctaveMarks = Wrap8(m.OctaveMarks - 1); continue;
       case kDot:
-        if (m.SpaceMode || m.Dots == 5) break;
+        if (m.Next.SpaceMode || m.Dots == 5) break;
         ++m.Dots;
         continue;
       case kNoteLetter:

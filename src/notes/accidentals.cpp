@@ -62,20 +62,20 @@ void TransposeAccidentals(Translator& t, char letter) {
   bool no_sign = false;
   m.NotePitch = Wrap8(m.NotePitch + m.ShiftSteps);
   const KeyRange input = KeyRangeOf(letter);
-  if (!m.Natural && m.Accidentals == 0) {
+  if (!m.Next.Natural && m.Next.Accidentals == 0) {
     no_sign = true;
-    m.Accidentals = static_cast<std::int8_t>(KeyAlteration(input, m.InputKey));
+    m.Next.Accidentals = static_cast<std::int8_t>(KeyAlteration(input, m.InputKey));
   }
   int relative = 0;
   if (m.InputKey > input.High) {
-    relative = m.Natural ? -1 : m.Accidentals - 1;
+    relative = m.Next.Natural ? -1 : m.Next.Accidentals - 1;
   } else if (m.InputKey < input.Low) {
-    relative = m.Natural ? 1 : m.Accidentals + 1;
+    relative = m.Next.Natural ? 1 : m.Next.Accidentals + 1;
   } else {
-    relative = m.Natural ? 0 : m.Accidentals;
+    relative = m.Next.Natural ? 0 : m.Next.Accidentals;
   }
-  m.Natural = false;
-  m.Accidentals = 0;
+  m.Next.Natural = false;
+  m.Next.Accidentals = 0;
   const auto index = static_cast<int>(kLetters.find(letter));
   const char output_letter = kLetters[static_cast<std::size_t>((index + m.ShiftSteps + 14) % 7)];
   const KeyRange output = KeyRangeOf(output_letter);
@@ -86,29 +86,29 @@ void TransposeAccidentals(Translator& t, char letter) {
     return;
   }
   if (alteration == 0) {
-    m.Natural = true;
+    m.Next.Natural = true;
   } else {
-    m.Accidentals = static_cast<std::int8_t>(alteration);
+    m.Next.Accidentals = static_cast<std::int8_t>(alteration);
   }
 }
 
 void EmitGivenAccidentals(Translator& t, char letter) {
   MusicState& m = t.Music;
-  if (m.Transposing) TransposeAccidentals(t, letter);
-  for (; m.YMarksBefore > 0; --m.YMarksBefore) EmitMark(t, "\\y");
-  if (m.Natural) {
-    m.Natural = false;
+  if (m.Next.Transposing) TransposeAccidentals(t, letter);
+  for (; m.Next.YMarksBefore > 0; --m.Next.YMarksBefore) EmitMark(t, "\\y");
+  if (m.Next.Natural) {
+    m.Next.Natural = false;
     EmitMark(t, "\\n");
   }
-  if (m.Accidentals != 0) {
-    if (std::abs(m.Accidentals) > 2) {
+  if (m.Next.Accidentals != 0) {
+    if (std::abs(m.Next.Accidentals) > 2) {
       ReportError(t.Report, "!Höchstens ein doppeltes Vorzeichen! -> keins gesetzt."_cp);
     } else {
-      EmitMark(t, AccidentalMacro(m.Accidentals));
+      EmitMark(t, AccidentalMacro(m.Next.Accidentals));
     }
-    m.Accidentals = 0;
+    m.Next.Accidentals = 0;
   }
-  for (; m.YMarksAfter > 0; --m.YMarksAfter) EmitMark(t, "\\y");
+  for (; m.Next.YMarksAfter > 0; --m.Next.YMarksAfter) EmitMark(t, "\\y");
 }
 
 }  // namespace korvelt

@@ -16,7 +16,7 @@ void EmitGivenAccidentals(Translator& t, char letter);
 inline void EmitAccidentals(Translator& t, char letter) {
   MusicState& m = t.Music;
   // Most notes have no sign at all.
-  if (m.Transposing || m.Natural || m.Accidentals != 0 || m.YMarksBefore != 0 || m.YMarksAfter != 0) {
+  if (m.Next.Transposing || m.Next.Natural || m.Next.Accidentals != 0 || m.Next.YMarksBefore != 0 || m.Next.YMarksAfter != 0) {
     EmitGivenAccidentals(t, letter);
   }
 }
@@ -27,7 +27,7 @@ void TransposeAccidentals(Translator& t, char letter);
 /// Writes the printed dots of a visible note.
 inline void EmitDots(Translator& t, char kind) {
   MusicState& m = t.Music;
-  if (m.Dots > 0 && kind != 's' && !m.NullNotePrefix && !IsBarKind(kind)) {
+  if (m.Dots > 0 && kind != 's' && !m.Next.NullNotePrefix && !IsBarKind(kind)) {
     EmitText(t, "\\.");
     EmitNumber(t, m.Dots);
   }

@@ -50,12 +50,12 @@ void EmitNote(Translator& t, char kind) {
   DurationCode restore_duration = ' ';
   FlushPendingSpace(t);
   StartListElement(t);
-  if (m.AccentEndPending) {
+  if (m.Next.AccentEndPending) {
     EmitText(t, "\\noaccent");
-    m.AccentEndPending = false;
-  } else if (m.AccentSuspended && kind != 's' && !m.NullNotePrefix) {
+    m.Next.AccentEndPending = false;
+  } else if (m.Next.AccentSuspended && kind != 's' && !m.Next.NullNotePrefix) {
     EmitText(t, m.AccentCommand);
-    m.AccentSuspended = false;
+    m.Next.AccentSuspended = false;
   }
   m.ListElementOpen = false;
 
@@ -72,7 +72,7 @@ void EmitNote(Translator& t, char kind) {
 
   if (m.TremoloUnit == ' ' || !IsNoteLetter(kind)) {
     EmitPlainNote(t, kind);
-  } else if (m.InList) {
+  } else if (m.Next.InList) {
     if (m.NoteDuration == 'g' || m.NoteDuration == 'h') {
       restore_duration = EmitListTremolo(t, kind);
     } else {
@@ -83,9 +83,9 @@ void EmitNote(Translator& t, char kind) {
   } else {
     ReportError(t.Report, "!Tremolo-Note mit Notenwert kleiner als Viertel nicht möglich!"_cp);
   }
-  m.NullNotePrefix = false;
+  m.Next.NullNotePrefix = false;
 
-  if (m.InChord) {
+  if (m.Next.InChord) {
     while (m.EnvStack[1] == EnvPrefix) CloseEnv(t);
     // A tremolo note in a chord of a list keeps its real value for the notes after it.
     if (restore_duration != ' ') m.NoteDuration = restore_duration;
@@ -98,9 +98,9 @@ void EmitNote(Translator& t, char kind) {
     RecordListPosition(t, IsBarKind(kind));
   }
   if (restore_duration != ' ') m.NoteDuration = restore_duration;
-  if (m.ShiftedHeadPending) {
+  if (m.Next.ShiftedHeadPending) {
     ReportError(t.Report, "!Horiz. verschobener Akkordnotenkopf konnte nicht als solcher gesetzt werden!");
-    m.ShiftedHeadPending = false;
+    m.Next.ShiftedHeadPending = false;
   }
   if (IsBarKind(kind)) return;
   // A filler note is space itself; not even the last one of a run may use
@@ -111,10 +111,10 @@ void EmitNote(Translator& t, char kind) {
 
 void EmitPlainNote(Translator& t, char kind) {
   MusicState& m = t.Music;
-  if (m.ShiftedHeadPending) {
-    if (m.InChord) {
+  if (m.Next.ShiftedHeadPending) {
+    if (m.Next.InChord) {
       ReportError(t.Report, "!Horizontal verschobene Akkordnoten müssen *vor* dem Akkord gesetzt werden!"_cp);
-      m.ShiftedHeadPending = false;
+      m.Next.ShiftedHeadPending = false;
     } else {
       EmitText(t, "\\nullnote{\\nostemtrue");
       if (!m.ShiftRight) EmitText(t, "\\emptyspace{-\\nhw}");
@@ -123,18 +123,18 @@ void EmitPlainNote(Translator& t, char kind) {
   if (IsNoteLetter(kind)) {
     EmitAccidentals(t, kind);
   } else if (kind != 's') {
-    if (m.Natural || m.Accidentals != 0) {
+    if (m.Next.Natural || m.Next.Accidentals != 0) {
       ReportError(t.Report, "!Hiervor werden keine Vorzeichen gesetzt! (alte Vorz.-Eingaben gelöscht.)"_cp);
     }
-    m.Natural = false;
-    m.Accidentals = 0;
+    m.Next.Natural = false;
+    m.Next.Accidentals = 0;
   }
-  const bool invisible = (kind == 's' && !m.InvisibleFill) || m.NullNotePrefix;
+  const bool invisible = (kind == 's' && !m.Next.InvisibleFill) || m.Next.NullNotePrefix;
   if (invisible) {
     EmitNoAccentOnce(t);
     EmitText(t, "\\invi");
   }
-  if (m.ShiftedHeadPending && m.ShiftRight) EmitText(t, "\\emptyspace{\\nhw}");
+  if (m.Next.ShiftedHeadPending && m.ShiftRight) EmitText(t, "\\emptyspace{\\nhw}");
   if (IsNoteLetter(kind) || kind == 's') {
     EmitNoteHead(t, m.NotePitch);
   } else if (kind == 'r') {
@@ -144,31 +144,31 @@ void EmitPlainNote(Translator& t, char kind) {
   }
   if (invisible) EmitText(t, "\\visi");
   EmitDots(t, kind);
-  if (m.ShiftedHeadPending) {
+  if (m.Next.ShiftedHeadPending) {
     EmitText(t, "\\nostemfalse}");
-    m.ShiftedHeadPending = false;
+    m.Next.ShiftedHeadPending = false;
   }
 }
 
 void FinishPrefixesAndFill(Translator& t) {
   MusicState& m = t.Music;
   while (m.EnvStack[1] == EnvPrefix) CloseEnv(t);
-  if (m.InvisibleFill && t.FillRemaining == 1) {
+  if (m.Next.InvisibleFill && t.FillRemaining == 1) {
     EmitText(t, "\\visi");
-    m.InvisibleFill = false;
+    m.Next.InvisibleFill = false;
   }
 }
 
 void RecordListHead(Translator& t) {
   MusicState& m = t.Music;
-  if (!m.InList) return;
+  if (!m.Next.InList) return;
   CountListEntry(t, m.ListHeadCount);
   m.ListPitches[m.ListHeadCount] = m.NotePitch;
 }
 
 void RecordListPosition(Translator& t, bool is_bar) {
   MusicState& m = t.Music;
-  if (!m.InList) return;
+  if (!m.Next.InList) return;
   RecordListHead(t);
   CountListEntry(t, m.ListPositionCount);
   m.ListHeadEnd[m.ListPositionCount] = m.ListHeadCount;

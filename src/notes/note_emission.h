@@ -68,7 +68,7 @@ KORVELT_ALWAYS_INLINE bool EmitCommonNote(Translator& t, char kind) {
     if (const int fillers = std::clamp(NoteSpace(m) >> std::countr_zero(m.ScoreUnit), 1, 255) - 1; fillers > 0) {
       if (StackHolds(m, EnvAccent)) {
         group.Add("\\noaccent");
-        m.AccentSuspended = true;
+        m.Next.AccentSuspended = true;
       }
       group.Add("\\invi");
       AddFillerNotes(group, UnitsToDuration(m.ScoreUnit), fillers);
@@ -99,8 +99,8 @@ void FinishPrefixesAndFill(Translator& t);
 /// Closes the prefix environments of a note, an owed "\visi" and the list element.
 inline void FinishNoteElement(Translator& t) {
   MusicState& m = t.Music;
-  if (m.EnvStack[1] == EnvPrefix || m.InvisibleFill) FinishPrefixesAndFill(t);
-  if (m.InList) EmitText(t, "}");
+  if (m.EnvStack[1] == EnvPrefix || m.Next.InvisibleFill) FinishPrefixesAndFill(t);
+  if (m.Next.InList) EmitText(t, "}");
 }
 
 /// Records a note head (with its pitch) in the open list.

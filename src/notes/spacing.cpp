@@ -25,18 +25,18 @@ std::uint8_t NoteSpace(const MusicState& m) {
 
 void SpaceAfterNote(Translator& t) {
   MusicState& m = t.Music;
-  if (!m.ScoreUnitSet || m.InvisibleFill) return;
-  if (m.SuppressNextSpace) {
-    m.SuppressNextSpace = false;
+  if (!m.ScoreUnitSet || m.Next.InvisibleFill) return;
+  if (m.Next.SuppressNextSpace) {
+    m.Next.SuppressNextSpace = false;
     return;
   }
   const int space = NoteSpace(m);
-  const int initial = m.ExplicitSpace;
+  const int initial = m.Next.ExplicitSpace;
   // The note itself takes one step, also when its initial part is shorter
   // than a score unit; counts beyond 255 are not typed in practice. The
   // score unit is a note value, a power of two, so a shift divides by it.
   const int steps = std::clamp((initial != 0 ? initial : space) >> std::countr_zero(m.ScoreUnit), 1, 255);
-  m.ExplicitSpace = 0;
+  m.Next.ExplicitSpace = 0;
   EmitFillers(t, steps - 1);
   if (initial != 0) {
     const int owed = space - initial;
@@ -78,7 +78,7 @@ void EmitFillers(Translator& t, int count) {
   StartListElement(t);
   EmitNoAccentOnce(t);
   EmitText(t, "\\invi");
-  m.InvisibleFill = true;
+  m.Next.InvisibleFill = true;
   for (int remaining = count; remaining >= 1; --remaining) {
     t.FillRemaining = static_cast<std::uint16_t>(remaining);
     EmitNote(t, 's');

@@ -23,7 +23,7 @@ void PayPendingSpace(Translator& t);
 inline void FlushPendingSpace(Translator& t) {
   MusicState& m = t.Music;
   if (t.PendingSpace != 0) PayPendingSpace(t);  // nothing owed is the rule
-  m.SpaceMode = false;
+  m.Next.SpaceMode = false;
 }
 
 /// Every invisible note stands on the middle line.

@@ -25,7 +25,7 @@ int StrokeCount(DurationCode unit) {
 /// Whether the strokes point up, by the innermost chord, the half of a
 /// \two, or else the pitch.
 bool StrokesUp(const MusicState& m, int pitch) {
-  if (m.InChord) {
+  if (m.Next.InChord) {
     // The innermost chord entry decides; without one (its entry was lost
     // on a full stack) the rules for notes outside chords apply.
     for (int i = 1; i <= kStackSize; ++i) {

@@ -115,17 +115,17 @@ TEST_P(NotesTransposeAccidentals, MovesNoteAndRecomputesSigns) {
   const TransposeRow& row = GetParam();
   JobFixture fixture("x\n");
   MusicState& m = fixture.translator.Music;
-  m.Transposing = true;
+  m.Next.Transposing = true;
   m.InputKey = static_cast<std::int8_t>(row.InputKey);
   m.OutputKey = static_cast<std::int8_t>(row.OutputKey);
   m.ShiftSteps = static_cast<std::int8_t>(row.ShiftSteps);
   m.NotePitch = static_cast<std::int8_t>(row.Pitch);
-  m.Natural = row.Natural;
-  m.Accidentals = static_cast<std::int8_t>(row.Accidentals);
+  m.Next.Natural = row.Natural;
+  m.Next.Accidentals = static_cast<std::int8_t>(row.Accidentals);
   TransposeAccidentals(fixture.translator, row.Letter);
   EXPECT_EQ(row.ExpectedPitch, m.NotePitch);
-  EXPECT_EQ(row.ExpectedNatural, m.Natural);
-  EXPECT_EQ(row.ExpectedAccidentals, m.Accidentals);
+  EXPECT_EQ(row.ExpectedNatural, m.Next.Natural);
+  EXPECT_EQ(row.ExpectedAccidentals, m.Next.Accidentals);
   EXPECT_EQ(row.Refused, fixture.Log().find(kMsgNotTransposable) != std::string::npos);
 }
 

@@ -8,8 +8,9 @@ The source (a few MB of text and music passages) is translated once
 undisturbed to learn how long a run takes; then each run starts on a fresh
 copy and is killed after a random delay between 0 and that duration (every
 third delay is drawn from its last fifth, where completion renames). After
-each kill exactly one of NAME.TEX and NAME.TEO must hold the source, and
-when NAME.TEO holds it, NAME.TEX in the current directory may only be
+each kill NAME.TEX or NAME.TEO must hold the source, both only as two names
+of one file (the backup is made a second name of the source before the
+translation takes NAME.TEX), and when NAME.TEO alone holds it, NAME.TEX in the current directory may only be
 missing, the old file that was there, or a translation. Half of the runs
 have the source in the current directory, the other half find it along
 TEXINPUT, with an old NAME.TEX in the current directory.
@@ -112,9 +113,12 @@ class Layout:
         teo = read(os.path.join(self.source_dir, "song.teo"))
         current_tex = read(os.path.join(self.work, "song.tex"))
         holders = [name for name, data in (("song.tex", tex), ("song.teo", teo)) if data == source]
-        if len(holders) != 1:
+        two_names = len(holders) == 2 and os.path.samefile(os.path.join(self.source_dir, "song.tex"),
+                                                            os.path.join(self.source_dir, "song.teo"))
+        if not holders or (len(holders) == 2 and not two_names):
             problems.append("the source is held by %s" % (holders or "no file"))
-        if tex is not None and teo is not None and self.source_dir == self.work and not tex.startswith(HEADER):
+        if (tex is not None and teo is not None and self.source_dir == self.work and not tex.startswith(HEADER)
+                and not two_names):
             problems.append("song.tex and song.teo both exist and song.tex is no translation")
         if teo is not None and teo != source:
             problems.append("song.teo holds other bytes than the source (%d bytes)" % len(teo))

@@ -255,7 +255,10 @@ def main():
             inputs += scripted_inputs("generated", f"score {i} (seed {args.seed})", source)
         inputs += benchmark_inputs(work)
         for i, source in enumerate(line_sources(args.seed, args.count // 3)):
-            inputs.append(source_input("lines", f"lines {i} (seed {args.seed})", source, KEY_SCRIPTS["+"]))
+            # Digit answers move the reader past the window's end, where excerpts show what is left there.
+            for label in ("+", "digits"):
+                inputs.append(source_input("lines", f"lines {i} (seed {args.seed}), keys {label}", source,
+                                           KEY_SCRIPTS[label]))
         if corpus is not None:
             inputs += fuzz_inputs(corpus)
 

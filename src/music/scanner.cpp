@@ -411,7 +411,6 @@ void TranslateMusic(Translator& t) {
     TakeCommonCharacters(t);
     char c = NextChar(t.In);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c == ' ') continue;
     if (c == '!') {
       HandleBang(t, false);
       continue;

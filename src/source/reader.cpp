@@ -145,6 +145,19 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
       (window[2] != kEmptyLine && window[2].find(kEmptyLineMark) != std::string_view::npos)) {
     return;
   }
+  // Past the window's lines the cells are blank, but for the CR that a
+  // fetch leaves behind a line that ended in CR LF (it copies the CR and
+  // then shortens the line) until a later move covers it: an excerpt that
+  // reaches past the window shows it. The CRs are followed as the moves
+  // would leave them: those left by the moves here, and how far the moves
+  // cover the cells that were there before.
+  std::array<std::uint8_t, kWindowCells> left_crs;  // where the moves here left one, the farthest first
+  std::size_t left_cr_count = 0;
+  const int first_end = w.LookAheadEnd();
+  int covered = first_end;  // the cells that were there before are covered up to here
+  const auto cells_after = [&](int end) { return static_cast<std::size_t>(kWindowCells - end); };
+  // Only sources with CR LF line ends have any to follow.
+  bool follow_crs = std::memchr(w.Text.data() + first_end + 1, '\r', cells_after(first_end)) != nullptr;
   std::size_t taken = 0;
   std::size_t at = 0;
   for (bool last_plain = true; last_plain;) {
@@ -155,12 +168,26 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
     const auto end = static_cast<std::size_t>(static_cast<const char*>(newline) - buffered.data());
     if (end + 1 >= buffered.size()) break;
     std::size_t length = end - at;
-    if (length > 0 && buffered[end - 1] == '\r') --length;
+    const bool cr_lf = length > 0 && buffered[end - 1] == '\r';
+    if (cr_lf) --length;
     if (length > static_cast<std::size_t>(kMaxLineLength)) break;
     // The look-ahead line so far becomes current: the copier writes it.
     out.NewLine();
     if (window[2] != kEmptyLine) out.WriteRun(window[2]);
+    const std::array<std::string_view, 3> before = window;
     window = {window[1], window[2], length == 0 ? kEmptyLine : buffered.substr(at, length)};
+    if (follow_crs || cr_lf) {
+      follow_crs = true;
+      // A move rewrites the cells up to the old window's end and the new one's.
+      const int old_end = static_cast<int>(before[0].size() + before[1].size() + before[2].size());
+      const int new_end = static_cast<int>(window[0].size() + window[1].size() + window[2].size());
+      const int move_covers = std::max(old_end, new_end);
+      covered = std::max(covered, move_covers);
+      while (left_cr_count > 0 && left_crs[left_cr_count - 1] <= move_covers) --left_cr_count;
+      if (cr_lf && length > 0 && length < static_cast<std::size_t>(kMaxLineLength)) {
+        left_crs[left_cr_count++] = static_cast<std::uint8_t>(new_end + 1);
+      }
+    }
     last_plain = end < plain_end;
     at = end + 1;
     ++taken;
@@ -169,6 +196,12 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
 
   std::array<char, kWindowCells + 1> cells;
   cells.fill(' ');
+  if (follow_crs) {
+    for (int p = covered + 1; p <= kWindowCells; ++p) {
+      if (w.At(p) == '\r') cells[static_cast<std::size_t>(p)] = '\r';
+    }
+    for (std::size_t i = 0; i < left_cr_count; ++i) cells[left_crs[i]] = '\r';
+  }
   std::size_t fill = 1;
   for (const std::string_view& text : window) {
     std::memcpy(cells.data() + fill, text.data(), text.size());

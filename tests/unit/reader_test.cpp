@@ -178,6 +178,9 @@ TEST(Reader, CopyingWholeLinesLeavesEverythingAsCharacterByCharacter) {
       "a\nb\nc\nd",                                           // no line end at the end
       "a\nb\nc\x1A" "d\ne\n",                                 // a character 26 ends the text
       "a\nx\ry\nc\nd!e\nf\n",                                 // a lone CR is text
+      // CR LF lines growing shorter: a fetch leaves the CR of its line end
+      // in the cell behind the line, where a later, shorter window ends
+      "a long first line\r\nsecond line\r\nthird\r\nfour\r\nv\r\nw\r\n\r\nx!\r\ny\r\n",
   };
   for (const std::string& source : sources) {
     JobFixture by_character(source, {"k"});

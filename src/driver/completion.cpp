@@ -20,8 +20,9 @@ bool BatchFileHitsJobFile(Job& job, const std::string& batch_path) {
   return false;
 }
 
-/// A batch-file name that asks for a shell script, in either case: the
-/// names the program shows are upper case, and users type them so.
+/// A batch-file name that asks for a shell script. In any case: the program
+/// shows its names in upper case and users type them so, and ren lines under
+/// the name UNDO.SH would run in no shell.
 bool AsksForShellScript(std::string_view name) {
   return name.size() >= 3 && EqualsIgnoringCase(name.substr(name.size() - 3), ".sh");
 }

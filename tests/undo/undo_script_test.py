@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from run_golden import read_tree  # noqa: E402
+
 SOURCE = b"Text\n!!\n4 c d e f\n!!\nmore text\n"
 ENV = {"LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
 ODD_NAME = "It's a \"$HOME\" `song` *"
@@ -34,28 +37,19 @@ class Case:
 
 
 CASES = [
-    Case("plain name", {"song.tex": SOURCE}, ["song", "!undo.sh"], ("song.tex", "song.tem"), ["/bin/sh", "undo.sh"]),
+    Case("plain name", {"song.tex": SOURCE}, ["song", "!undo.sh"], ("song.tex", "song.tem"),
+         ["/bin/sh", "undo.sh"]),
     Case("blanks, quotes and shell characters in mixed case, run as an executable",
-         {ODD_NAME + ".Tex": SOURCE}, [ODD_NAME, "!UNDO.SH"], (ODD_NAME + ".Tex", ODD_NAME + ".Tem"), ["./UNDO.SH"], umask=0o077),
+         {ODD_NAME + ".Tex": SOURCE}, [ODD_NAME, "!UNDO.SH"], (ODD_NAME + ".Tex", ODD_NAME + ".Tem"),
+         ["./UNDO.SH"], umask=0o077),
     Case("source along TEXINPUT in a folder with a quote, script in a third folder",
          {"my 'tex' files/sub/song.tex": SOURCE, "work/song.txt": b"other\n", "scripts/keep": b""},
-         ["sub/song", "!../scripts/undo.sh"], ("song.tex", "song.tem"), ["/bin/sh", "../scripts/undo.sh"], cwd="work",
-         texinput="../my 'tex' files"),
+         ["sub/song", "!../scripts/undo.sh"], ("song.tex", "song.tem"), ["/bin/sh", "../scripts/undo.sh"],
+         cwd="work", texinput="../my 'tex' files"),
     Case("source with an extension of its own, an old script replaced",
          {"song.ktx": SOURCE, "Undo.Sh": b"echo old\n"}, ["song.ktx", "!Undo.Sh"], ("song.tex", "song.tem"),
          ["./Undo.Sh"], old_script_mode=0o644),
 ]
-
-
-def read_tree(root):
-    tree = {}
-    for base, _dirs, names in os.walk(root):
-        for name in names:
-            path = os.path.join(base, name)
-            with open(path, "rb") as f:
-                tree[os.path.relpath(path, root)] = f.read()
-    return tree
-
 
 def check(korvelt, case, root):
     """Yields (ok, message) for each thing the case checks."""

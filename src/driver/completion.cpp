@@ -8,14 +8,35 @@
 namespace korvelt {
 namespace {
 
+/// The host path the source keeps as its backup, in its own directory.
+std::string BackupHostPath(const Job& job) { return job.SourceHostDir + job.HostNameWith(".TEO"); }
+
 /// True when the batch file would overwrite the backup, the translation or
 /// the log, under any of their names.
 bool BatchFileHitsJobFile(Job& job, const std::string& batch_path) {
-  for (const std::string& file : {job.SourceHostDir + job.HostNameWith(".TEO"), job.HostNameWith(".TEX"),
-                                  job.LogHostName}) {
+  for (const std::string& file : {BackupHostPath(job), job.HostNameWith(".TEX"), job.LogHostName}) {
     if (SameFile(job.Files, batch_path, file)) return true;
   }
   return false;
+}
+
+/// A batch-file name that asks for a shell script. In any case: the program
+/// shows its names in upper case and users type them so, and ren lines under
+/// the name UNDO.SH would run in no shell.
+bool AsksForShellScript(std::string_view name) {
+  return name.size() >= 3 && EqualsIgnoringCase(name.substr(name.size() - 3), ".sh");
+}
+
+/// The shell script that renames back, with the names as they are on disk.
+/// Like the ren lines it is run in the current directory, where the
+/// translation is named bare; mv, unlike ren, needs the source's directory
+/// on the target too, and the source gets back its own extension.
+std::string ShellScriptRenamingBack(const Job& job) {
+  const auto move = [](const std::string& from, const std::string& to) {
+    return "mv -- " + ShellQuoted(from) + " " + ShellQuoted(to) + "\n";
+  };
+  return "#!/bin/sh\n" + move(job.HostNameWith(".TEX"), job.OutputHostName) +
+         move(BackupHostPath(job), job.SourceHostPath);
 }
 
 /// Writes the batch file that renames back, or tells how to do it by hand.
@@ -40,9 +61,15 @@ void OfferRenamingBack(Job& job) {
   try {
     if (BatchFileHitsJobFile(job, batch_path)) throw RunFault{kFaultAccessDenied};
     batch.Open(job.Files.Create(batch_path));
-    batch.Write("ren " + tex + " " + tem + "\n");
-    batch.Write("ren " + teo + " " + tex + "\n");
-    batch.Close();
+    if (AsksForShellScript(batch_path)) {
+      batch.Write(ShellScriptRenamingBack(job));
+      batch.Close();
+      job.Files.MakeExecutable(batch_path);
+    } else {
+      batch.Write("ren " + tex + " " + tem + "\n");
+      batch.Write("ren " + teo + " " + tex + "\n");
+      batch.Close();
+    }
   } catch (const RunFault&) {
     screen.Write("!Die gewünschte Batch-Datei konnte nicht angelegt werden!\n"_cp);
   }
@@ -55,7 +82,7 @@ void OfferRenamingBack(Job& job) {
 /// leaves the old or the new file under the name, never neither.
 void PutFilesInPlace(Job& job) {
   FileSystem& files = job.Files;
-  const std::string backup = job.SourceHostDir + job.HostNameWith(".TEO");
+  const std::string backup = BackupHostPath(job);
   const std::string target = job.HostNameWith(".TEX");
   const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
   const bool linked = files.Link(job.SourceHostPath, backup);

@@ -106,6 +106,9 @@ class FileSystem {
   /// (kFaultAccessDenied). False where the file system has no such names.
   virtual bool Link(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
+  /// Lets whoever may read a regular file also run it. A file system that
+  /// keeps no such modes leaves the file as it is.
+  virtual void MakeExecutable(const std::string& path) = 0;
   /// Writes a directory's entries through to the disk, where the directory
   /// can be opened for it.
   virtual void SyncDirectory(const std::string& path) = 0;

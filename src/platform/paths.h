@@ -50,6 +50,10 @@ bool SameFile(FileSystem& files, const std::string& a, const std::string& b);
 /// Joins a directory and a name with "/" unless the directory ends in one.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
+/// The text as one word of a POSIX shell: in single quotes, each quote in
+/// it written as '\''.
+std::string ShellQuoted(std::string_view text);
+
 /// `extension` (such as ".TEM") in the case of `model`, the extension of a
 /// file on disk: position by position, lower case where the model has a
 /// lower-case letter. A model without letters gives the case of `stem`.

@@ -219,6 +219,16 @@ void PosixFileSystem::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied);
 }
 
+void PosixFileSystem::MakeExecutable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  // The read bits copied onto the execute bits: under the usual umasks a new
+  // file thus gets 0777 minus the umask, as a linker's output does. A FAT
+  // file system refuses; the file then still runs through "sh NAME".
+  static_cast<void>(::chmod(path.c_str(), (info.st_mode & 07777) | (readable >> 2)));
+}
+
 bool PosixFileSystem::Link(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return true;
   if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK || errno == ENOSYS) return false;

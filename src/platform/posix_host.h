@@ -22,6 +22,7 @@ class PosixFileSystem final : public FileSystem {
   void Replace(const std::string& from, const std::string& to) override;
   bool Link(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
+  void MakeExecutable(const std::string& path) override;
   void SyncDirectory(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string CurrentDirectory() override;

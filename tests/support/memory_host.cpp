@@ -150,12 +150,24 @@ void MemoryFileSystem::Move(const std::string& from, const std::string& to, Oper
   std::string content = std::move(it->second);
   files_.erase(it);
   files_[target] = std::move(content);
+  if (executables_.erase(source) != 0) executables_.insert(target);
 }
 
 void MemoryFileSystem::Remove(const std::string& path) {
   const std::string absolute = Absolute(path);
   Check(Operation::kRemove, absolute);
   if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound};
+  executables_.erase(absolute);
+}
+
+void MemoryFileSystem::MakeExecutable(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  if (files_.count(absolute) != 0) executables_.insert(absolute);
+}
+
+bool MemoryFileSystem::Executable(const std::string& path) const {
+  const std::string absolute = Absolute(path);
+  return files_.count(absolute) != 0 && executables_.count(absolute) != 0;
 }
 
 bool MemoryFileSystem::Link(const std::string& from, const std::string& to) {

@@ -30,6 +30,8 @@ class MemoryFileSystem final : public FileSystem {
   /// The content of a file, or nothing when it does not exist.
   std::optional<std::string> Content(const std::string& path) const;
   const std::map<std::string, std::string>& Files() const { return files_; }
+  /// True when the file exists and has been made executable.
+  bool Executable(const std::string& path) const;
 
   /// Makes operations on the matching path fail with the fault code; the
   /// predicate sees the operation and the absolute path.
@@ -50,6 +52,7 @@ class MemoryFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
+  void MakeExecutable(const std::string& path) override;
   /// A copy under the second name: these files have no identity but their path.
   bool Link(const std::string& from, const std::string& to) override;
   void SyncDirectory(const std::string& path) override;
@@ -68,6 +71,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string current_directory_;
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
+  std::set<std::string> executables_;
   std::set<std::string> unlistable_;
   std::set<std::string> locked_;
   FailureRule failure_rule_;

@@ -112,6 +112,26 @@ TEST(Completion, BatchFileNamesTheWayBack) {
   EXPECT_EQ(2u, lone.files.Files().size());
 }
 
+TEST(Completion, BatchFileEndingInShIsAnExecutableShellScript) {
+  const std::string script = "#!/bin/sh\nmv -- 'song.tex' 'song.tem'\nmv -- '/work/song.teo' '/work/song.tex'\n";
+  const std::string ren_lines = "ren SONG.TEX SONG.TEM\nren /WORK/SONG.TEO SONG.TEX\n";
+  struct Case {
+    std::string Name;
+    bool Script;
+  };
+  for (const Case& c : {Case{"undo.sh", true}, Case{"UNDO.SH", true}, Case{"sub/Undo.sH", true}, Case{".sh", true},
+                        Case{"undo.ksh", false}, Case{"undo.sh.bat", false}, Case{"undo.shx", false},
+                        Case{"undosh", false}}) {
+    CompletionFixture f(0);
+    f.files.AddDirectory("/work/sub");
+    f.job.BatchFileName = "!" + c.Name;
+    EXPECT_EQ(0, f.Complete());
+    EXPECT_EQ(c.Script ? script : ren_lines, f.files.Content("/work/" + c.Name)) << c.Name;
+    EXPECT_EQ(c.Script, f.files.Executable("/work/" + c.Name)) << c.Name;
+    EXPECT_EQ(std::string::npos, f.Screen().find("Nach der Bearbeitung")) << c.Name;
+  }
+}
+
 TEST(Completion, BatchFileThatCannotBeCreatedIsReportedAndTheJobGoesOn) {
   CompletionFixture f(0);
   f.job.BatchFileName = "!/nowhere/UNDO.BAT";

@@ -31,6 +31,14 @@ TEST(Paths, ExtensionFollowsTheCaseOfTheSourceOnDisk) {
   EXPECT_EQ(".LOG", ExtensionLike(".LOG", ".123", "Song"));
 }
 
+TEST(Paths, ShellQuotingTakesEveryCharacterLiterally) {
+  EXPECT_EQ("''", ShellQuoted(""));
+  EXPECT_EQ("'song.tex'", ShellQuoted("song.tex"));
+  EXPECT_EQ(R"('it'\''s my song')", ShellQuoted("it's my song"));
+  EXPECT_EQ(R"(''\'''\''')", ShellQuoted("''"));
+  EXPECT_EQ("'$HOME `x` \\ \"*\"\n-'", ShellQuoted("$HOME `x` \\ \"*\"\n-"));
+}
+
 TEST(Paths, FindsExactNameFirstThenIgnoringCase) {
   MemoryFileSystem files;
   files.AddFile("/work/Song.Tex", "a");

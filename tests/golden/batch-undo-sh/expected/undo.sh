@@ -1,0 +1,3 @@
+#!/bin/sh
+mv -- 'song.tex' 'song.tem'
+mv -- '@dir@/song.teo' '@dir@/song.tex'

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "platform/buffered_io.h"
 #include "platform/host.h"
 #include "source/diagnostics.h"
@@ -27,6 +28,7 @@ struct Job {
   std::string ProgramPath;               // parameter 0
   std::optional<std::string> TexInput;   // the search path, if set
   std::vector<std::string> Parameters;   // parameters 1, 2, ... of the command line
+  Options Settings;                      // the options before the source name
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
 

@@ -7,6 +7,7 @@
 #include "driver/fatal.h"
 #include "driver/job.h"
 #include "driver/lookup.h"
+#include "driver/options.h"
 #include "music/scanner.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -33,7 +34,7 @@ void EchoCommandLine(Job& job) {
   for (std::size_t i = 0; i < job.Parameters.size() && !job.Parameters[i].empty(); ++i) {
     const std::string& parameter = job.Parameters[i];
     echo += " " + parameter;
-    if (i >= 1 && parameter.starts_with('!')) job.BatchFileName = parameter.substr(0, kMaxFileNameLength);
+    if (i > job.Settings.NameIndex && parameter.starts_with('!')) job.BatchFileName = parameter.substr(0, kMaxFileNameLength);
   }
   WriteNaming(job.Screen, "", echo, "\n");
 }
@@ -51,6 +52,16 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.HostExt = host.Extension;
   job.SourceIdentity = job.Files.Identity(source.HostPath);
   job.Report.LogName = job.SourceName + ".LOG";
+  if (job.Settings.FileLineError) job.Report.FileLinePath = source.Named;
+}
+
+/// The interaction the command line asked for, from the start of the run.
+void TakeInteraction(Job& job) {
+  const Interaction mode = job.Settings.Mode;
+  job.Report.RunBatchMode = mode == Interaction::kBatch;
+  job.Report.RunNoQuestions = mode != Interaction::kErrorStop;
+  job.Report.HaltOnError = job.Settings.HaltOnError;
+  ResetQuestionModes(job.Report);
 }
 
 void OpenFiles(Job& job) {
@@ -90,6 +101,7 @@ void OpenFiles(Job& job) {
 [[noreturn]] void RunJob(Job& job) {
   job.Screen.Write(std::string("**********  This is KORVELT, version ") + kVersion + " **********\n");
   EchoCommandLine(job);
+  TakeInteraction(job);
   TakeNames(job, FindSource(job));
   OpenFiles(job);
   BeginReading(job.Source);
@@ -130,14 +142,30 @@ void ClearUpInterruptedJob(Job& job) {
   }
 }
 
-}  // namespace
+/// The console of a run that never waits for anyone: no key can come, so
+/// every key wait passes and every yes/no question is answered "n".
+class NonStopConsole final : public Console {
+ public:
+  explicit NonStopConsole(Console& screen) : screen_(screen) {}
 
-int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+  void Write(std::string_view text) override { screen_.Write(text); }
+  void WriteHostText(std::string_view text) override { screen_.WriteHostText(text); }
+  void Flush() override { screen_.Flush(); }
+  std::optional<char> ReadKeyBurst() override { return std::nullopt; }
+  void DiscardKeys() override {}
+
+ private:
+  Console& screen_;
+};
+
+/// Runs the job that the command line asks for.
+int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const Options& options) {
   int exit_code = kFaultExitCode;
   std::optional<Job> job;
   try {
     try {
-      RunJob(job.emplace(host, parameters));
+      job.emplace(host, parameters).Settings = options;
+      RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;
     } catch (const RunFault& fault) {
@@ -149,8 +177,44 @@ int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
     if (job) ClearUpInterruptedJob(*job);
     exit_code = 128 + interrupt.Signal;
   }
-  host.Screen.Flush();
   return exit_code;
+}
+
+/// Answers --help, --version and a command line that cannot be taken;
+/// nothing when a job is to run.
+std::optional<int> AnswerCommandLine(Console& screen, const Options& options) {
+  if (!options.Error.empty()) {
+    WriteNaming(screen, options.Error, options.ErrorParameter, "\n");
+    screen.Write(std::string(kHelpPointer) + "\n");
+    return 5;
+  }
+  if (options.Help) {
+    screen.Write(HelpText());
+    return 0;
+  }
+  if (options.Version) {
+    screen.Write(std::string("KORVELT, version ") + kVersion + "\n");
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+  const Options options = ParseOptions(parameters);
+  std::optional<int> exit_code = AnswerCommandLine(host.Screen, options);
+  if (!exit_code) {
+    if (options.Mode == Interaction::kNonStop) {
+      NonStopConsole screen(host.Screen);
+      Host nonstop{host.Files, screen, host.ProgramPath, host.TexInput};
+      exit_code = RunJobOnHost(nonstop, parameters, options);
+    } else {
+      exit_code = RunJobOnHost(host, parameters, options);
+    }
+  }
+  host.Screen.Flush();
+  return *exit_code;
 }
 
 }  // namespace korvelt

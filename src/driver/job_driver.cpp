@@ -64,7 +64,16 @@ void TakeInteraction(Job& job) {
   ResetQuestionModes(job.Report);
 }
 
-void OpenFiles(Job& job) {
+[[noreturn]] void RefuseToOverwriteSource(Job& job) {
+  WriteNaming(job.Screen, "Die Datei ", job.SourceName + job.SourceExt,
+              " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
+  job.Screen.Write("Bitte umbenennen und korvelt neu starten. ");
+  StopRun(job.Screen, 5);
+}
+
+/// The names of the normal mode: the translation and the log beside each
+/// other in the current directory, the source to become the backup.
+void TakeRenamingNames(Job& job) {
   Console& screen = job.Screen;
   if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
       FindInDirectory(job.Files, job.SourceHostDir, job.HostNameWith(".TEO"))) {
@@ -79,17 +88,80 @@ void OpenFiles(Job& job) {
   // A source named like its own translation or log would be overwritten by it.
   if (SameFile(job.Files, job.OutputHostName, job.SourceHostPath) ||
       SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.HostNameWith(".TEX"))) {
-    WriteNaming(screen, "Die Datei ", job.SourceName + job.SourceExt,
-                " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
-    screen.Write("Bitte umbenennen und korvelt neu starten. ");
-    StopRun(screen, 5);
+    RefuseToOverwriteSource(job);
   }
   if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
     WriteNaming(screen, "        (Alte Datei ", job.SourceName, ".TEM wird überschrieben.)\n"_cp);
   }
+}
+
+/// The names of build-system mode: the log is the target's stem with
+/// ".log" beside it; with "-" for standard output, the log of the normal mode.
+void TakeTargetNames(Job& job) {
+  const std::string& target = *job.Settings.Output;
+  if (target == "-") {
+    job.LogHostName = job.HostNameWith(".LOG");
+  } else {
+    const PathParts parts = SplitPath(target);
+    job.LogHostName = parts.Directory + parts.Name + ".log";
+    job.Report.LogName = job.LogHostName;
+    if (parts.Name.empty() || job.Files.Kind(target) == EntryKind::kDirectory ||
+        SameFile(job.Files, target, job.LogHostName)) {
+      WriteNaming(job.Screen, "Die Ausgabedatei ", target, " kann die Übersetzung nicht aufnehmen!\n"_cp);
+      job.Screen.Write("Bitte einen anderen Namen wählen und korvelt neu starten. "_cp);
+      StopRun(job.Screen, 5);
+    }
+    if (SameFile(job.Files, target, job.SourceHostPath) || job.HoldsSourceData(target)) RefuseToOverwriteSource(job);
+  }
+  if (SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.LogHostName)) {
+    RefuseToOverwriteSource(job);
+  }
+}
+
+/// Keeps the translation in memory until it goes to standard output.
+class HeldStream final : public OutputStream {
+ public:
+  explicit HeldStream(std::string& held) : held_(held) {}
+  void Write(const char* data, std::size_t size) override { held_.append(data, size); }
+  void Sync() override {}
+  void Close() override {}
+
+ private:
+  std::string& held_;
+};
+
+/// Build-system mode: a new file beside the target, which replaces the
+/// target only when the job completes as the normal mode would rename.
+void CreateTemporaryTranslation(Job& job) {
+  const PathParts parts = SplitPath(*job.Settings.Output);
+  constexpr int kTries = 1000;
+  for (int i = 0; i < kTries; ++i) {
+    const std::string name = parts.Directory + "." + parts.Name + parts.Extension + ".korvelt-" + std::to_string(i);
+    if (std::unique_ptr<OutputStream> stream = job.Files.CreateNew(name)) {
+      job.OutputHostName = name;
+      job.OutputFile.Open(std::move(stream));
+      job.CreatedOutput = job.Files.Identity(name);
+      return;
+    }
+  }
+  throw RunFault{kFaultAccessDenied};
+}
+
+void OpenFiles(Job& job) {
+  if (job.WritesToTarget()) {
+    TakeTargetNames(job);
+  } else {
+    TakeRenamingNames(job);
+  }
   job.Source.File.Open(job.Files.OpenRead(job.SourceHostPath));
-  job.OutputFile.Open(job.Files.Create(job.OutputHostName));
-  job.CreatedOutput = job.Files.Identity(job.OutputHostName);
+  if (!job.WritesToTarget()) {
+    job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+    job.CreatedOutput = job.Files.Identity(job.OutputHostName);
+  } else if (*job.Settings.Output == "-") {
+    job.OutputFile.Open(std::make_unique<HeldStream>(job.HeldTranslation));
+  } else {
+    CreateTemporaryTranslation(job);
+  }
   job.Report.Log.Open(job.Files.Create(job.LogHostName));
 
   job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
@@ -123,6 +195,15 @@ void OpenFiles(Job& job) {
   CompleteJob(job, 0);
 }
 
+/// Removes the translation this run created while it still has the name
+/// this run gave it: in build-system mode a run that did not replace the
+/// target leaves nothing of itself but the log.
+void RemoveCreatedTranslation(Job& job) {
+  if (job.CreatedOutput && job.Files.Identity(job.OutputHostName) == job.CreatedOutput) {
+    job.Files.Remove(job.OutputHostName);
+  }
+}
+
 /// After a signal that ends the run: the translation goes while it still has
 /// the name this run gave it (a half file is of no use, and after the
 /// renaming there is nothing half left), and the log keeps what the screen
@@ -134,9 +215,7 @@ void ClearUpInterruptedJob(Job& job) {
     // The run ends by the signal all the same; a full disk cannot be reported.
   }
   try {
-    if (job.CreatedOutput && job.Files.Identity(job.OutputHostName) == job.CreatedOutput) {
-      job.Files.Remove(job.OutputHostName);
-    }
+    RemoveCreatedTranslation(job);
   } catch (const RunFault&) {
     // Left behind, as a kill would leave it.
   }
@@ -173,6 +252,7 @@ int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const O
     } catch (const std::bad_alloc&) {
       ReportFault(host.Screen, kFaultOutOfMemory);
     }
+    if (job && job->WritesToTarget()) RemoveCreatedTranslation(*job);
   } catch (const RunInterrupted& interrupt) {
     if (job) ClearUpInterruptedJob(*job);
     exit_code = 128 + interrupt.Signal;
@@ -205,6 +285,7 @@ int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
   const Options options = ParseOptions(parameters);
   std::optional<int> exit_code = AnswerCommandLine(host.Screen, options);
   if (!exit_code) {
+    if (options.Output == "-") host.Screen.UseErrorStream();
     if (options.Mode == Interaction::kNonStop) {
       NonStopConsole screen(host.Screen);
       Host nonstop{host.Files, screen, host.ProgramPath, host.TexInput};

@@ -135,7 +135,11 @@ std::string HelpText() {
       "                      beantwortet\n"
       "  -halt-on-error      beim ersten Fehler abbrechen (wie die Antwort '0')\n"
       "  -file-line-error    jede Meldung auch als Zeile DATEI:ZEILE: MELDUNG\n"
-      "  -h, --help          diese Hilfe\n"
+      "  -output=DATEI, -o DATEI\n"
+      "                      nichts umbenennen: die Quelle wird nur gelesen, die\n"
+      "                      Übersetzung ersetzt DATEI ('-': Standardausgabe, der\n"
+      "                      Bildschirmtext dann auf die Fehlerausgabe); die Meldungen\n"
+      "                      stehen in DATEI ohne Endung mit .log; keine Batch-Datei\n"      "  -h, --help          diese Hilfe\n"
       "  --version           Name und Version\n"
       "\n"
       "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht;\n"
@@ -144,7 +148,7 @@ std::string HelpText() {
       "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"
       "\n"
       "Rückgabewert: 0 fehlerfrei, 1 Warnungen (oder Fehler, trotzdem umbenannt),\n"
-      "2 Fehler, 3 Abbruch, 4 Zeile zu lang, 5 Datei nicht gefunden oder Aufruf falsch.\n"_cp);
+      "2 Fehler, 3 Abbruch, 4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch.\n"_cp);
 }
 
 }  // namespace korvelt

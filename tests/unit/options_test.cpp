@@ -27,6 +27,20 @@ Options With(auto set) {
   return o;
 }
 
+const std::string kBadValue = "Unzul\x84ssiger Wert der Option: ";
+
+/// A command line refused for `parameter`, where `name_index` options were
+/// taken before it (HaltOnError among them when `halt`).
+OptionCase Refused(std::vector<std::string> line, const std::string& why, const std::string& parameter,
+                   std::size_t name_index = 0, bool halt = false) {
+  Options o;
+  o.Error = why;
+  o.ErrorParameter = parameter;
+  o.NameIndex = name_index;
+  o.HaltOnError = halt;
+  return {std::move(line), o};
+}
+
 class OptionParsing : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionParsing, TakesTheOptionsBeforeTheName) {
@@ -73,41 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--help", "--version"}, With([](Options& o) { o.Help = o.Version = true; o.NameIndex = 2; })},
         OptionCase{{"-version"}, With([](Options& o) { o.Version = true; o.NameIndex = 1; })},
         // Refused: the first fault names its parameter.
-        OptionCase{{"-halt-on-error", "-x", "-y"}, With([](Options& o) {
-                     o.HaltOnError = true;
-                     o.Error = "Unbekannte Option: ";
-                     o.ErrorParameter = "-x";
-                     o.NameIndex = 1;
-                   })},
-        OptionCase{{"-interaction=nonstop"}, With([](Options& o) {
-                     o.Error = "Unzul\x84ssiger Wert der Option: ";
-                     o.ErrorParameter = "-interaction=nonstop";
-                   })},
-        OptionCase{{"-interaction", "Batchmode"}, With([](Options& o) {
-                     o.Error = "Unzul\x84ssiger Wert der Option: ";
-                     o.ErrorParameter = "-interaction Batchmode";
-                     o.NameIndex = 1;
-                   })},
-        OptionCase{{"-encoding=latin1"}, With([](Options& o) {
-                     o.Error = "Unzul\x84ssiger Wert der Option: ";
-                     o.ErrorParameter = "-encoding=latin1";
-                   })},
-        OptionCase{{"-output=", "s"}, With([](Options& o) {
-                     o.Error = "Unzul\x84ssiger Wert der Option: ";
-                     o.ErrorParameter = "-output=";
-                   })},
-        OptionCase{{"-o"}, With([](Options& o) {
-                     o.Error = "Hier fehlt der Wert der Option: ";
-                     o.ErrorParameter = "-o";
-                   })},
-        OptionCase{{"-help=yes"}, With([](Options& o) {
-                     o.Error = "Diese Option nimmt keinen Wert: ";
-                     o.ErrorParameter = "-help=yes";
-                   })},
-        OptionCase{{"-halt"}, With([](Options& o) {
-                     o.Error = "Unbekannte Option: ";
-                     o.ErrorParameter = "-halt";
-                   })}));
+        Refused({"-halt-on-error", "-x", "-y"}, "Unbekannte Option: ", "-x", 1, true),
+        Refused({"-interaction=nonstop"}, kBadValue, "-interaction=nonstop"),
+        Refused({"-interaction", "Batchmode"}, kBadValue, "-interaction Batchmode", 1),
+        Refused({"-encoding=latin1"}, kBadValue, "-encoding=latin1"),
+        Refused({"-output=", "s"}, kBadValue, "-output="),
+        Refused({"-o"}, "Hier fehlt der Wert der Option: ", "-o"),
+        Refused({"-help=yes"}, "Diese Option nimmt keinen Wert: ", "-help=yes"),
+        Refused({"-halt"}, "Unbekannte Option: ", "-halt")));
 
 const std::string kHelpPointerLine = std::string(kHelpPointer) + "\n";
 
@@ -170,25 +157,26 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(Interaction, ScrollModeAsksNothingInAnyEnvironment) {
-  MemoryFileSystem files = FilesWith(kTwoFaultySongs);
-  ScriptedConsole screen({"j"});
-  Host host{files, screen, "/bin/korvelt", std::nullopt};
-  EXPECT_EQ(1, RunKorvelt(host, {"-interaction=scrollmode", "song"}));
-  EXPECT_EQ(0, Count(screen.Screen(), "'0': Abbruch"));
-  EXPECT_EQ(2, Count(screen.Screen(), "!Befehl in KorVelt nicht definiert!"));
-  EXPECT_EQ(1u, screen.KeyWaits());  // only the question after errors
-}
-
-TEST(Interaction, BatchModeKeepsEveryReportOffTheScreen) {
-  MemoryFileSystem files = FilesWith(kTwoFaultySongs);
-  ScriptedConsole screen({"n"});
-  Host host{files, screen, "/bin/korvelt", std::nullopt};
-  EXPECT_EQ(2, RunKorvelt(host, {"-interaction=batchmode", "song"}));
-  EXPECT_EQ(0, Count(screen.Screen(), "Befehl in KorVelt"));
-  EXPECT_EQ(0, Count(screen.Screen(), "'0': Abbruch"));
-  EXPECT_EQ(2, Count(*files.Content("/work/song.log"), "!Befehl in KorVelt nicht definiert!"));
-  EXPECT_EQ(1u, screen.KeyWaits());
+// Scroll mode shows the reports, batch mode keeps them off the screen; in
+// both no error asks, in any environment, and only the question after
+// errors waits for its answer.
+TEST(Interaction, ScrollAndBatchModeAskNothingInAnyEnvironment) {
+  struct Case {
+    const char* Mode;
+    const char* Answer;
+    int ExitCode;
+    int ReportsOnScreen;
+  };
+  for (const Case& c : {Case{"-interaction=scrollmode", "j", 1, 2}, Case{"-interaction=batchmode", "n", 2, 0}}) {
+    MemoryFileSystem files = FilesWith(kTwoFaultySongs);
+    ScriptedConsole screen({c.Answer});
+    Host host{files, screen, "/bin/korvelt", std::nullopt};
+    EXPECT_EQ(c.ExitCode, RunKorvelt(host, {c.Mode, "song"})) << c.Mode;
+    EXPECT_EQ(0, Count(screen.Screen(), "'0': Abbruch")) << c.Mode;
+    EXPECT_EQ(c.ReportsOnScreen, Count(screen.Screen(), "!Befehl in KorVelt nicht definiert!")) << c.Mode;
+    EXPECT_EQ(2, Count(*files.Content("/work/song.log"), "!Befehl in KorVelt nicht definiert!")) << c.Mode;
+    EXPECT_EQ(1u, screen.KeyWaits()) << c.Mode;
+  }
 }
 
 TEST(Interaction, NonStopModeNeverWaitsAndAnswersNo) {
@@ -275,6 +263,100 @@ TEST(FileLineError, BatchModeWritesTheLineToTheLogOnly) {
   const auto result = RunInMemory(files, {"-file-line-error", "-interaction=batchmode", "song"}, {"n"});
   EXPECT_EQ(std::string::npos, result.Screen.find("song.tex:2:"));
   EXPECT_NE(std::string::npos, files.Content("/work/song.log")->find("\nsong.tex:2: Befehl in KorVelt"));
+}
+
+// Build-system mode: the source is only read, the target is replaced only
+// where the normal mode would rename, and nothing else of the run stays.
+struct OutputCase {
+  std::string Source;
+  std::deque<std::string> Keys;
+  int ExitCode;
+  bool Replaced;    // the target holds the new translation
+  bool LogKept;
+};
+
+TEST(OutputOption, ReplacesTheTargetOnlyWhereTheNormalModeWouldRename) {
+  const std::string clean = "Text\n!!\n4 c d\n!!\n";
+  const std::string faulty = "Text\n!!\n4 c \\foo d\n!!\n";
+  const std::vector<OutputCase> cases = {
+      {clean, {}, 0, true, false},
+      {"!!\n4 c ~ d\n!!\n", {}, 1, true, true},   // a warning
+      {faulty, {"", "j"}, 1, true, true},           // errors, renaming accepted
+      {faulty, {"", "n"}, 2, false, true},          // errors, renaming refused
+      {faulty, {"0"}, 3, false, true},              // the user's abort
+      {clean + std::string(83, 'x') + "\n", {}, 4, false, true},
+  };
+  for (const OutputCase& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.ktx", c.Source);
+    files.AddFile("/work/song.teo", "a backup of an earlier run, which does not matter here\n");
+    files.AddDirectory("/work/out");
+    files.AddFile("/work/out/song.tex", "the last translation\n");
+    const auto result = RunInMemory(files, {"-o", "out/song.tex", "song.ktx"}, c.Keys);
+    const std::string where = c.Source.substr(0, 20) + " exit " + std::to_string(c.ExitCode);
+    EXPECT_EQ(c.ExitCode, result.ExitCode) << where << result.Screen;
+    EXPECT_EQ(c.Source, *files.Content("/work/song.ktx")) << where;
+    const std::string target = *files.Content("/work/out/song.tex");
+    EXPECT_EQ(c.Replaced, target.starts_with(" %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n")) << where;
+    if (c.Replaced) {
+      EXPECT_TRUE(target.ends_with("\n              \\bye\n")) << where;
+    } else {
+      EXPECT_EQ("the last translation\n", target) << where;
+    }
+    EXPECT_EQ(c.LogKept, files.Content("/work/out/song.log").has_value()) << where;
+    std::vector<std::string> names;
+    for (const auto& [path, content] : files.Files()) names.push_back(path);
+    std::vector<std::string> expected = {"/work/out/song.tex", "/work/song.ktx", "/work/song.teo"};
+    if (c.LogKept) expected.insert(expected.begin(), "/work/out/song.log");
+    EXPECT_EQ(expected, names) << where;
+    EXPECT_EQ(std::string::npos, result.Screen.find("umbenannt werden")) << where;
+  }
+}
+
+TEST(OutputOption, AFaultLeavesTheTargetAndNoTemporaryFile) {
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", "!!\n4 c d\n!!\n");
+  files.AddFile("/work/out.tex", "the last translation\n");
+  files.SetFailureRule([](MemoryFileSystem::Operation op, const std::string& path) -> std::optional<std::uint16_t> {
+    if (op == MemoryFileSystem::Operation::kReplace) return kFaultDiskFull;
+    static_cast<void>(path);
+    return std::nullopt;
+  });
+  const auto result = RunInMemory(files, {"-output=out.tex", "song"});
+  EXPECT_EQ(222, result.ExitCode);
+  EXPECT_EQ("the last translation\n", *files.Content("/work/out.tex"));
+  // A clean run has removed its log before the replacement.
+  EXPECT_EQ(2u, files.Files().size());
+}
+
+TEST(OutputOption, DashSendsTheTranslationToStandardOutputAndTheScreenToStandardError) {
+  for (const bool faulty : {false, true}) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", faulty ? "!!\n4 c \\foo\n!!\n" : "!!\n4 c d\n!!\n");
+    ScriptedConsole screen({"", "n"});
+    Host host{files, screen, "/bin/korvelt", std::nullopt};
+    EXPECT_EQ(faulty ? 2 : 0, RunKorvelt(host, {"-o", "-", "song"}));
+    EXPECT_TRUE(screen.OnErrorStream());
+    const std::string out = files.Content(MemoryFileSystem::kStandardOutput).value_or("");
+    // Refused, the translation goes nowhere.
+    EXPECT_EQ(faulty, out.empty()) << out;
+    if (!faulty) {
+      EXPECT_TRUE(out.starts_with(" %%% This is KORVELT") && out.ends_with("\\bye\n")) << out;
+    }
+    EXPECT_EQ(faulty, files.Content("/work/song.log").has_value());
+    EXPECT_FALSE(files.Content("/work/song.teo"));
+  }
+}
+
+TEST(OutputOption, RefusesTargetsThatWouldHitTheSourceOrTheLog) {
+  for (const char* target : {"song.tex", "./SONG.TEX", "song.log", "sub/", "sub"}) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", "!!\n4 c d\n!!\n");
+    files.AddDirectory("/work/sub");
+    const auto result = RunInMemory(files, {"-o", target, "song"});
+    EXPECT_EQ(5, result.ExitCode) << target;
+    EXPECT_EQ(1u, files.Files().size()) << target;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,23 @@ void PutFilesInPlace(Job& job) {
   if (current != job.SourceHostDir) files.SyncDirectory(current);
 }
 
+/// Build-system mode: the translation, already on the disk beside the
+/// target, replaces it in one step; or it goes to standard output.
+void DeliverTranslation(Job& job) {
+  const std::string& target = *job.Settings.Output;
+  if (target == "-") {
+    const std::unique_ptr<OutputStream> out = job.Files.StandardOutput();
+    out->Write(job.HeldTranslation.data(), job.HeldTranslation.size());
+    out->Close();
+    return;
+  }
+  // Start-up refused a second name of the source there; one made since is
+  // not replaced either.
+  if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied};
+  job.Files.Replace(job.OutputHostName, target);
+  job.Files.SyncDirectory(SplitPath(target).Directory);
+}
+
 }  // namespace
 
 void CompleteJob(Job& job, std::uint8_t reason) {
@@ -133,8 +150,12 @@ void CompleteJob(Job& job, std::uint8_t reason) {
     job.Files.Remove(job.LogHostName);
   }
 
-  PutFilesInPlace(job);
-  OfferRenamingBack(job);
+  if (job.WritesToTarget()) {
+    DeliverTranslation(job);
+  } else {
+    PutFilesInPlace(job);
+    OfferRenamingBack(job);
+  }
 
   screen.Write(" (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n");
   StopRun(screen, job.Report.Severity);

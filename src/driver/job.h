@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "platform/buffered_io.h"
 #include "platform/host.h"
 #include "source/diagnostics.h"
@@ -27,6 +28,7 @@ struct Job {
   std::string ProgramPath;               // parameter 0
   std::optional<std::string> TexInput;   // the search path, if set
   std::vector<std::string> Parameters;   // parameters 1, 2, ... of the command line
+  Options Settings;                      // the options before the source name
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
 
@@ -46,6 +48,8 @@ struct Job {
   std::optional<FileIdentity> SourceIdentity;  // the source's data, under whatever name it has
   std::optional<FileIdentity> CreatedOutput;   // the translation this run created, while it has its name
 
+  std::string HeldTranslation;  // with "-output=-": the translation until it goes to standard output
+
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job
   Reader Source{Screen};                 // the source file and the window on it
   Diagnostics Report{Screen, Source};    // the log and the question modes
@@ -54,6 +58,10 @@ struct Job {
   /// A host name in the current directory for the stem and an extension
   /// such as ".TEM", in the case of the source's extension.
   std::string HostNameWith(std::string_view extension) const;
+
+  /// Build-system mode: the translation replaces a file named on the
+  /// command line, and nothing is renamed.
+  bool WritesToTarget() const { return Settings.Output.has_value(); }
 
   /// True when the entry `name` is another name of the source's data (a
   /// hard link to it), which must never be replaced by the translation.

@@ -7,6 +7,7 @@
 #include "driver/fatal.h"
 #include "driver/job.h"
 #include "driver/lookup.h"
+#include "driver/options.h"
 #include "music/scanner.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -33,7 +34,7 @@ void EchoCommandLine(Job& job) {
   for (std::size_t i = 0; i < job.Parameters.size() && !job.Parameters[i].empty(); ++i) {
     const std::string& parameter = job.Parameters[i];
     echo += " " + parameter;
-    if (i >= 1 && parameter.starts_with('!')) job.BatchFileName = parameter.substr(0, kMaxFileNameLength);
+    if (i > job.Settings.NameIndex && parameter.starts_with('!')) job.BatchFileName = parameter.substr(0, kMaxFileNameLength);
   }
   WriteNaming(job.Screen, "", echo, "\n");
 }
@@ -51,9 +52,28 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.HostExt = host.Extension;
   job.SourceIdentity = job.Files.Identity(source.HostPath);
   job.Report.LogName = job.SourceName + ".LOG";
+  if (job.Settings.FileLineError) job.Report.FileLinePath = source.Named;
 }
 
-void OpenFiles(Job& job) {
+/// The interaction the command line asked for, from the start of the run.
+void TakeInteraction(Job& job) {
+  const Interaction mode = job.Settings.Mode;
+  job.Report.RunBatchMode = mode == Interaction::kBatch;
+  job.Report.RunNoQuestions = mode != Interaction::kErrorStop;
+  job.Report.HaltOnError = job.Settings.HaltOnError;
+  ResetQuestionModes(job.Report);
+}
+
+[[noreturn]] void RefuseToOverwriteSource(Job& job) {
+  WriteNaming(job.Screen, "Die Datei ", job.SourceName + job.SourceExt,
+              " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
+  job.Screen.Write("Bitte umbenennen und korvelt neu starten. ");
+  StopRun(job.Screen, 5);
+}
+
+/// The names of the normal mode: the translation and the log beside each
+/// other in the current directory, the source to become the backup.
+void TakeRenamingNames(Job& job) {
   Console& screen = job.Screen;
   if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
       FindInDirectory(job.Files, job.SourceHostDir, job.HostNameWith(".TEO"))) {
@@ -68,17 +88,80 @@ void OpenFiles(Job& job) {
   // A source named like its own translation or log would be overwritten by it.
   if (SameFile(job.Files, job.OutputHostName, job.SourceHostPath) ||
       SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.HostNameWith(".TEX"))) {
-    WriteNaming(screen, "Die Datei ", job.SourceName + job.SourceExt,
-                " ist die Quelle und darf nicht überschrieben werden!\n"_cp);
-    screen.Write("Bitte umbenennen und korvelt neu starten. ");
-    StopRun(screen, 5);
+    RefuseToOverwriteSource(job);
   }
   if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
     WriteNaming(screen, "        (Alte Datei ", job.SourceName, ".TEM wird überschrieben.)\n"_cp);
   }
+}
+
+/// The names of build-system mode: the log is the target's stem with
+/// ".log" beside it; with "-" for standard output, the log of the normal mode.
+void TakeTargetNames(Job& job) {
+  const std::string& target = *job.Settings.Output;
+  if (target == "-") {
+    job.LogHostName = job.HostNameWith(".LOG");
+  } else {
+    const PathParts parts = SplitPath(target);
+    job.LogHostName = parts.Directory + parts.Name + ".log";
+    job.Report.LogName = job.LogHostName;
+    if (parts.Name.empty() || job.Files.Kind(target) == EntryKind::kDirectory ||
+        SameFile(job.Files, target, job.LogHostName)) {
+      WriteNaming(job.Screen, "Die Ausgabedatei ", target, " kann die Übersetzung nicht aufnehmen!\n"_cp);
+      job.Screen.Write("Bitte einen anderen Namen wählen und korvelt neu starten. "_cp);
+      StopRun(job.Screen, 5);
+    }
+    if (SameFile(job.Files, target, job.SourceHostPath) || job.HoldsSourceData(target)) RefuseToOverwriteSource(job);
+  }
+  if (SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.LogHostName)) {
+    RefuseToOverwriteSource(job);
+  }
+}
+
+/// Keeps the translation in memory until it goes to standard output.
+class HeldStream final : public OutputStream {
+ public:
+  explicit HeldStream(std::string& held) : held_(held) {}
+  void Write(const char* data, std::size_t size) override { held_.append(data, size); }
+  void Sync() override {}
+  void Close() override {}
+
+ private:
+  std::string& held_;
+};
+
+/// Build-system mode: a new file beside the target, which replaces the
+/// target only when the job completes as the normal mode would rename.
+void CreateTemporaryTranslation(Job& job) {
+  const PathParts parts = SplitPath(*job.Settings.Output);
+  constexpr int kTries = 1000;
+  for (int i = 0; i < kTries; ++i) {
+    const std::string name = parts.Directory + "." + parts.Name + parts.Extension + ".korvelt-" + std::to_string(i);
+    if (std::unique_ptr<OutputStream> stream = job.Files.CreateNew(name)) {
+      job.OutputHostName = name;
+      job.OutputFile.Open(std::move(stream));
+      job.CreatedOutput = job.Files.Identity(name);
+      return;
+    }
+  }
+  throw RunFault{kFaultAccessDenied};
+}
+
+void OpenFiles(Job& job) {
+  if (job.WritesToTarget()) {
+    TakeTargetNames(job);
+  } else {
+    TakeRenamingNames(job);
+  }
   job.Source.File.Open(job.Files.OpenRead(job.SourceHostPath));
-  job.OutputFile.Open(job.Files.Create(job.OutputHostName));
-  job.CreatedOutput = job.Files.Identity(job.OutputHostName);
+  if (!job.WritesToTarget()) {
+    job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+    job.CreatedOutput = job.Files.Identity(job.OutputHostName);
+  } else if (*job.Settings.Output == "-") {
+    job.OutputFile.Open(std::make_unique<HeldStream>(job.HeldTranslation));
+  } else {
+    CreateTemporaryTranslation(job);
+  }
   job.Report.Log.Open(job.Files.Create(job.LogHostName));
 
   job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
@@ -90,6 +173,7 @@ void OpenFiles(Job& job) {
 [[noreturn]] void RunJob(Job& job) {
   job.Screen.Write(std::string("**********  This is KORVELT, version ") + kVersion + " **********\n");
   EchoCommandLine(job);
+  TakeInteraction(job);
   TakeNames(job, FindSource(job));
   OpenFiles(job);
   BeginReading(job.Source);
@@ -111,6 +195,15 @@ void OpenFiles(Job& job) {
   CompleteJob(job, 0);
 }
 
+/// Removes the translation this run created while it still has the name
+/// this run gave it: in build-system mode a run that did not replace the
+/// target leaves nothing of itself but the log.
+void RemoveCreatedTranslation(Job& job) {
+  if (job.CreatedOutput && job.Files.Identity(job.OutputHostName) == job.CreatedOutput) {
+    job.Files.Remove(job.OutputHostName);
+  }
+}
+
 /// After a signal that ends the run: the translation goes while it still has
 /// the name this run gave it (a half file is of no use, and after the
 /// renaming there is nothing half left), and the log keeps what the screen
@@ -122,22 +215,36 @@ void ClearUpInterruptedJob(Job& job) {
     // The run ends by the signal all the same; a full disk cannot be reported.
   }
   try {
-    if (job.CreatedOutput && job.Files.Identity(job.OutputHostName) == job.CreatedOutput) {
-      job.Files.Remove(job.OutputHostName);
-    }
+    RemoveCreatedTranslation(job);
   } catch (const RunFault&) {
     // Left behind, as a kill would leave it.
   }
 }
 
-}  // namespace
+/// The console of a run that never waits for anyone: no key can come, so
+/// every key wait passes and every yes/no question is answered "n".
+class NonStopConsole final : public Console {
+ public:
+  explicit NonStopConsole(Console& screen) : screen_(screen) {}
 
-int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+  void Write(std::string_view text) override { screen_.Write(text); }
+  void WriteHostText(std::string_view text) override { screen_.WriteHostText(text); }
+  void Flush() override { screen_.Flush(); }
+  std::optional<char> ReadKeyBurst() override { return std::nullopt; }
+  void DiscardKeys() override {}
+
+ private:
+  Console& screen_;
+};
+
+/// Runs the job that the command line asks for.
+int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const Options& options) {
   int exit_code = kFaultExitCode;
   std::optional<Job> job;
   try {
     try {
-      RunJob(job.emplace(host, parameters));
+      job.emplace(host, parameters).Settings = options;
+      RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;
     } catch (const RunFault& fault) {
@@ -145,12 +252,50 @@ int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
     } catch (const std::bad_alloc&) {
       ReportFault(host.Screen, kFaultOutOfMemory);
     }
+    if (job && job->WritesToTarget()) RemoveCreatedTranslation(*job);
   } catch (const RunInterrupted& interrupt) {
     if (job) ClearUpInterruptedJob(*job);
     exit_code = 128 + interrupt.Signal;
   }
-  host.Screen.Flush();
   return exit_code;
+}
+
+/// Answers --help, --version and a command line that cannot be taken;
+/// nothing when a job is to run.
+std::optional<int> AnswerCommandLine(Console& screen, const Options& options) {
+  if (!options.Error.empty()) {
+    WriteNaming(screen, options.Error, options.ErrorParameter, "\n");
+    screen.Write(std::string(kHelpPointer) + "\n");
+    return 5;
+  }
+  if (options.Help) {
+    screen.Write(HelpText());
+    return 0;
+  }
+  if (options.Version) {
+    screen.Write(std::string("KORVELT, version ") + kVersion + "\n");
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+  const Options options = ParseOptions(parameters);
+  std::optional<int> exit_code = AnswerCommandLine(host.Screen, options);
+  if (!exit_code) {
+    if (options.Output == "-") host.Screen.UseErrorStream();
+    if (options.Mode == Interaction::kNonStop) {
+      NonStopConsole screen(host.Screen);
+      Host nonstop{host.Files, screen, host.ProgramPath, host.TexInput};
+      exit_code = RunJobOnHost(nonstop, parameters, options);
+    } else {
+      exit_code = RunJobOnHost(host, parameters, options);
+    }
+  }
+  host.Screen.Flush();
+  return *exit_code;
 }
 
 }  // namespace korvelt

@@ -80,7 +80,8 @@ void NoteTextAfterEndMark(Job& job, const std::string& path, std::uint64_t end_m
 
 FoundSource FindSource(Job& job) {
   Console& screen = job.Screen;
-  const std::string typed = job.Parameters.empty() ? std::string() : job.Parameters.front();
+  const bool named = job.Settings.NameIndex < job.Parameters.size();
+  const std::string typed = named ? job.Parameters[job.Settings.NameIndex] : std::string();
   std::string name = typed;
   // Only the last part of a path can hold the extension: "../song" has none.
   const bool extension_added = name.find('.', name.rfind('/') + 1) == std::string::npos;
@@ -91,12 +92,17 @@ FoundSource FindSource(Job& job) {
     WriteNaming(screen, "Die Datei \"", typed, "\" ist weder im aktuellen Verzeichnis,\n");
     screen.Write("noch in dem unter \"texinput\" definierten Pfad zu finden !!\n");
     WriteNaming(screen, "(TEXINPUT = ", job.TexInput.value_or(""), ") ");
+    if (!named) {
+      screen.Write("\n");
+      screen.Write(kHelpPointer);
+    }
     StopRun(screen, 5);
   }
   // A source reached through a link is the file the link leads to: that
   // file becomes the backup, and no name of it is ever replaced. Other
   // paths are shown as they were written.
   FoundSource source;
+  source.Named = *found;
   source.HostPath = AbsolutePath(job.Files, *found);
   if (job.Files.EntryIdentity(source.HostPath) != job.Files.Identity(source.HostPath)) {
     source.HostPath = job.Files.ResolvedPath(source.HostPath);

@@ -10,6 +10,7 @@ namespace korvelt {
 struct FoundSource {
   std::string HostPath;  // absolute path on the host
   std::string Path;      // the same with letters a..z in upper case, as shown
+  std::string Named;     // the path as it was found: relative where the name and the search path were
 };
 
 /// Finds parameter 1 in the current directory or along TEXINPUT and reads

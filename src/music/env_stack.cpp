@@ -178,8 +178,10 @@ void ReportOpenEnvironments(Translator& t) {
   if (t.MusicOpen) EndSong(t);
   if (m.EnvStack[1] == EnvBase) return;
   t.Report.Severity = std::max<std::uint8_t>(t.Report.Severity, 2);
+  constexpr std::string_view kMessage = "!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:";
   WriteScreenAndLog(t.Report, "");
-  WriteScreenAndLog(t.Report, "!Umgebungsstack von Korvelt nicht wieder leer. Folgende Umg. sind noch offen:");
+  ShowFileLine(t.Report, t.In.Line.LineNumber, kMessage);
+  WriteScreenAndLog(t.Report, kMessage);
   for (int i = kStackSize; i >= 1; --i) {
     const std::uint8_t kind = m.EnvStack[static_cast<std::size_t>(i)];
     if (kind == EnvEmpty || kind == EnvBase) continue;

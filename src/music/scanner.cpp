@@ -401,8 +401,7 @@ void TakeCommonCharacters(Translator& t) {
 
 void TranslateMusic(Translator& t) {
   t.Music = MusicState{};
-  t.Report.BatchMode = false;
-  t.Report.NoQuestions = false;
+  ResetQuestionModes(t.Report);
   t.PendingSpace = 0;
   t.Report.Screen.Write("<");
   for (;;) {

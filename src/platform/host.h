@@ -88,6 +88,10 @@ class FileSystem {
   virtual std::unique_ptr<InputStream> OpenRead(const std::string& path) = 0;
   /// Creates the file, or empties it when it exists.
   virtual std::unique_ptr<OutputStream> Create(const std::string& path) = 0;
+  /// Creates a file that does not exist yet; nothing when the name is taken.
+  virtual std::unique_ptr<OutputStream> CreateNew(const std::string& path) = 0;
+  /// The process's standard output, as a stream of its own.
+  virtual std::unique_ptr<OutputStream> StandardOutput() = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
   /// The identity of the file a path leads to (links followed); nothing
   /// when there is none.
@@ -130,6 +134,9 @@ class Console {
   /// host spells it where the console can show that, else as Write does.
   virtual void WriteHostText(std::string_view text) = 0;
   virtual void Flush() = 0;
+  /// From now on the screen goes where error messages go, leaving standard
+  /// output to data. A console without such a stream writes on as before.
+  virtual void UseErrorStream() {}
   /// Waits until a key is pressed, then reads the keys that came with it;
   /// returns the last one, or nothing when no key can come any more.
   virtual std::optional<char> ReadKeyBurst() = 0;

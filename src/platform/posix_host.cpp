@@ -141,6 +141,23 @@ std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
   return stream;
 }
 
+std::unique_ptr<OutputStream> PosixFileSystem::CreateNew(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return nullptr;
+    Fail(kFaultAccessDenied);
+  }
+  return std::make_unique<PosixOutputStream>(fd);
+}
+
+std::unique_ptr<OutputStream> PosixFileSystem::StandardOutput() {
+  // A stream of its own, so that closing it checks the writes without
+  // closing the process's descriptor.
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) Fail(kFaultTooManyFiles);
+  return std::make_unique<PosixOutputStream>(fd);
+}
+
 EntryKind PosixFileSystem::Kind(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return EntryKind::kNone;
@@ -351,10 +368,11 @@ namespace {
 // may come where no exception can be raised any more.
 PosixConsole* g_console = nullptr;
 bool g_console_utf8 = false;
+int g_console_fd = STDOUT_FILENO;
 
 void WriteAll(std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = ::write(g_console_fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -421,9 +439,9 @@ namespace {
 
 /// True when the screen can take some more text within a short while: a
 /// write of up to PIPE_BUF bytes then does not block.
-bool ScreenTakesMore() {
+bool ScreenTakesMore(int screen_fd) {
   constexpr int kPatienceMilliseconds = 200;
-  struct pollfd fd {STDOUT_FILENO, POLLOUT, 0};
+  struct pollfd fd {screen_fd, POLLOUT, 0};
   int ready = 0;
   do {
     ready = ::poll(&fd, 1, kPatienceMilliseconds);
@@ -449,10 +467,10 @@ void PosixConsole::Flush() {
     if (PendingInterrupt() != 0) {
       // The run is ending by a signal: the screen gets what it takes without
       // keeping the run waiting for a reader that does not read.
-      if (!ScreenTakesMore()) break;
+      if (!ScreenTakesMore(screen_fd_)) break;
       size = std::min<std::size_t>(size, PIPE_BUF);
     }
-    const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, size);
+    const ssize_t n = ::write(screen_fd_, pending_.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n == 0 || errno != EINTR) {
@@ -460,6 +478,12 @@ void PosixConsole::Flush() {
     }
   }
   pending_.clear();
+}
+
+void PosixConsole::UseErrorStream() {
+  Flush();
+  screen_fd_ = STDERR_FILENO;
+  g_console_fd = STDERR_FILENO;
 }
 
 std::optional<char> PosixConsole::ReadKeyBurst() {

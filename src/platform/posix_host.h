@@ -14,6 +14,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
+  std::unique_ptr<OutputStream> CreateNew(const std::string& path) override;
+  std::unique_ptr<OutputStream> StandardOutput() override;
   EntryKind Kind(const std::string& path) override;
   std::optional<FileIdentity> Identity(const std::string& path) override;
   std::optional<FileIdentity> EntryIdentity(const std::string& path) override;
@@ -42,6 +44,7 @@ class PosixConsole final : public Console {
   void Write(std::string_view text) override;
   void WriteHostText(std::string_view text) override;
   void Flush() override;
+  void UseErrorStream() override;
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override;
 
@@ -55,6 +58,7 @@ class PosixConsole final : public Console {
   bool utf8_ = false;      // the locale's character set is UTF-8
   bool terminal_ = false;  // standard input is a terminal
   bool input_ended_ = false;
+  int screen_fd_ = 1;      // standard output, or standard error when that is the screen
   std::string pending_;    // screen text not yet written
 };
 

@@ -24,7 +24,36 @@ void ScreenOnly(Diagnostics& report, std::string_view text) {
 
 constexpr std::size_t kLogExcerptWidth = 88;
 
+/// The user's abort at an error question.
+[[noreturn]] void Abort(Diagnostics& report) {
+  report.Screen.Write("                   ===== Abbruch, Bearbeitung eingestellt. =====\n");
+  report.Log.NewLine();
+  report.Log.Write(" ==== Hier wurde auf die Frage hin Abbruch durch den Benutzer gefordert. ====");
+  report.Log.NewLine();
+  throw JobAborted{3, {}};
+}
+
 }  // namespace
+
+void ResetQuestionModes(Diagnostics& report) {
+  report.BatchMode = report.RunBatchMode;
+  report.NoQuestions = report.RunNoQuestions;
+}
+
+void ShowFileLine(Diagnostics& report, std::uint32_t line, std::string_view message) {
+  if (report.FileLinePath.empty()) return;
+  // The "!" that marks a report on its own would only clutter an editor's list.
+  message.remove_prefix(std::min(message.find_first_not_of("! "), message.size()));
+  std::string text = ":" + std::to_string(line) + ": ";
+  for (const char c : message) {
+    if (c == '\r') continue;
+    text += c == '\n' ? ' ' : c;
+  }
+  if (!report.BatchMode) WriteNaming(report.Screen, "", report.FileLinePath, text + "\n");
+  report.Log.Write(report.FileLinePath);
+  report.Log.Write(text);
+  report.Log.NewLine();
+}
 
 void ShowText(Diagnostics& report, std::string_view text) {
   ScreenOnly(report, text);
@@ -46,6 +75,7 @@ void ReportWarning(Diagnostics& report, std::string_view message) {
 
   ScreenOnly(report, "\n");
   ShowLine(report, "");
+  ShowFileLine(report, w.LineNumber, message);
   ShowLine(report, message);
   ScreenOnly(report, "Fehler gefunden in Zeile: ----- " + line_number + " ----- :\n");
   if (w.Cursor < w.PrevLength + 8) {
@@ -74,15 +104,16 @@ void ReportWarning(Diagnostics& report, std::string_view message) {
 
 void ReportError(Diagnostics& report, std::string_view message) {
   ReportWarning(report, message);
-  if (report.NoQuestions) return;
+  if (report.HaltOnError) Abort(report);
+  if (report.NoQuestions) {
+    // Set from the command line, the mode holds before any question raised the severity.
+    report.Severity = std::max<std::uint8_t>(report.Severity, 2);
+    return;
+  }
   report.Screen.Write("'0': Abbruch; '+': scrollmode; '-': batchmode; Ziffer: n Zeichen übspr..  ?\n"_cp);
   const char answer = ReadAnswer(report.Screen);
   if (answer == '0') {
-    report.Screen.Write("                   ===== Abbruch, Bearbeitung eingestellt. =====\n");
-    report.Log.NewLine();
-    report.Log.Write(" ==== Hier wurde auf die Frage hin Abbruch durch den Benutzer gefordert. ====");
-    report.Log.NewLine();
-    throw JobAborted{3, {}};
+    Abort(report);
   } else if (answer == '+') {
     report.Screen.Write("                                    ......keine Fragen.....................\n");
     report.NoQuestions = true;
@@ -110,7 +141,9 @@ void WriteScreenAndLog(Diagnostics& report, std::string_view text) {
 
 void ShowAbortReport(Diagnostics& report, const JobAborted& abort) {
   if (abort.Report.empty()) return;
-  report.Screen.Write("\n" + abort.Report + "\n");
+  report.Screen.Write("\n");
+  ShowFileLine(report, abort.Line, abort.Report);
+  report.Screen.Write(abort.Report + "\n");
   report.Log.Write(abort.Report);
   report.Log.NewLine();
   WaitForKey(report.Screen);

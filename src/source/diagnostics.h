@@ -24,7 +24,17 @@ struct Diagnostics {
   bool BatchMode = false;      // diagnostics go to the log only
   bool NoQuestions = false;    // errors ask nothing
   std::uint8_t Severity = 0;   // worst diagnostic: 0 none, 1 warnings, 2 errors; 3, 4 aborts
+
+  // Set from the command line for the whole run.
+  bool RunBatchMode = false;   // BatchMode that no music environment sets back
+  bool RunNoQuestions = false; // NoQuestions that no music environment sets back
+  bool HaltOnError = false;    // the first error ends the run as the answer "0" does
+  std::string FileLinePath;    // the source as named for "PATH:LINE: MESSAGE" lines; empty for none
 };
+
+/// Sets the question modes back to those the run started with, as each
+/// music environment begins.
+void ResetQuestionModes(Diagnostics& report);
 
 /// Writes the text and a line end to the screen (unless in batch mode) and to the log.
 void ShowLine(Diagnostics& report, std::string_view text);
@@ -40,6 +50,11 @@ void ReportWarning(Diagnostics& report, std::string_view message);
 /// May skip source characters or stop the questions or the screen output;
 /// throws JobAborted on the user's abort.
 void ReportError(Diagnostics& report, std::string_view message);
+
+/// With a FileLinePath: the line "PATH:LINE: MESSAGE" by which editors find
+/// the fault, on the screen (unless in batch mode) and in the log. MESSAGE
+/// is the message without its leading "!" and with its line breaks as blanks.
+void ShowFileLine(Diagnostics& report, std::uint32_t line, std::string_view message);
 
 /// Shows the report an abort carries, if any, and waits for a key.
 void ShowAbortReport(Diagnostics& report, const JobAborted& abort);

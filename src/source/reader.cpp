@@ -22,7 +22,8 @@ void FetchLine(Reader& in, std::uint32_t line_in_file) {
     length = in.File.ReadLine(cells, kMaxLineLength);
   }
   if (length > static_cast<std::size_t>(kMaxLineLength)) {
-    throw JobAborted{4, "!Zeile Nr. " + std::to_string(line_in_file) + " ist zu lang, darum wird hier abgebrochen."};
+    throw JobAborted{4, "!Zeile Nr. " + std::to_string(line_in_file) + " ist zu lang, darum wird hier abgebrochen.",
+                     line_in_file};
   }
   if (length == 0 && !in.File.AtEnd()) {
     cells[0] = kEmptyLineMark;

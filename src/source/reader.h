@@ -19,6 +19,7 @@ namespace korvelt {
 struct JobAborted {
   std::uint8_t Reason = 0;
   std::string Report;  // the message for the screen and the log; empty when shown already
+  std::uint32_t Line = 0;  // the source line the report is about
 };
 
 struct Reader {

@@ -102,6 +102,16 @@ std::unique_ptr<OutputStream> MemoryFileSystem::Create(const std::string& path) 
   return std::make_unique<MemoryOutputStream>(*this, absolute);
 }
 
+std::unique_ptr<OutputStream> MemoryFileSystem::CreateNew(const std::string& path) {
+  if (Kind(path) != EntryKind::kNone) return nullptr;
+  return Create(path);
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::StandardOutput() {
+  files_[kStandardOutput];
+  return std::make_unique<MemoryOutputStream>(*this, kStandardOutput);
+}
+
 EntryKind MemoryFileSystem::Kind(const std::string& path) {
   const std::string absolute = Absolute(path);
   if (files_.count(absolute) != 0) return EntryKind::kFile;

@@ -45,6 +45,10 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
+  std::unique_ptr<OutputStream> CreateNew(const std::string& path) override;
+  /// Kept as the file kStandardOutput.
+  std::unique_ptr<OutputStream> StandardOutput() override;
+  static constexpr const char* kStandardOutput = "/dev/stdout";
   EntryKind Kind(const std::string& path) override;
   std::optional<FileIdentity> Identity(const std::string& path) override;
   std::optional<FileIdentity> EntryIdentity(const std::string& path) override { return Identity(path); }
@@ -86,16 +90,19 @@ class ScriptedConsole final : public Console {
   void Write(std::string_view text) override { screen_.append(text); }
   void WriteHostText(std::string_view text) override { screen_.append(text); }
   void Flush() override {}
+  void UseErrorStream() override { error_stream_ = true; }
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override {}
 
   const std::string& Screen() const { return screen_; }
+  bool OnErrorStream() const { return error_stream_; }
   std::size_t KeyWaits() const { return key_waits_; }
 
  private:
   std::deque<std::string> bursts_;
   std::string screen_;
   std::size_t key_waits_ = 0;
+  bool error_stream_ = false;
 };
 
 }  // namespace korvelt

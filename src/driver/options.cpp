@@ -1,0 +1,154 @@
+#include "driver/options.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace korvelt {
+namespace {
+
+/// Applies an option's value; false when the value is not one it takes.
+using ApplyOption = bool (*)(Options& options, std::string_view value);
+
+struct OptionRow {
+  std::string_view Name;
+  bool TakesValue;
+  ApplyOption Apply;
+};
+
+bool SetInteraction(Options& options, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, Interaction>, 4> kModes{{
+      {"errorstopmode", Interaction::kErrorStop},
+      {"scrollmode", Interaction::kScroll},
+      {"batchmode", Interaction::kBatch},
+      {"nonstopmode", Interaction::kNonStop},
+  }};
+  for (const auto& [name, mode] : kModes) {
+    if (value == name) {
+      options.Mode = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SetEncoding(Options& options, std::string_view value) {
+  if (value == "utf8") {
+    options.Encoding = SourceEncoding::kUtf8;
+  } else if (value == "cp437") {
+    options.Encoding = SourceEncoding::kCp437;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SetOutput(Options& options, std::string_view value) {
+  if (value.empty()) return false;
+  options.Output = std::string(value);
+  return true;
+}
+
+constexpr std::array<OptionRow, 9> kOptionRows{{
+    {"interaction", true, SetInteraction},
+    {"halt-on-error", false, [](Options& o, std::string_view) { return o.HaltOnError = true; }},
+    {"file-line-error", false, [](Options& o, std::string_view) { return o.FileLineError = true; }},
+    {"encoding", true, SetEncoding},
+    {"output", true, SetOutput},
+    {"o", true, SetOutput},
+    {"help", false, [](Options& o, std::string_view) { return o.Help = true; }},
+    {"h", false, [](Options& o, std::string_view) { return o.Help = true; }},
+    {"version", false, [](Options& o, std::string_view) { return o.Version = true; }},
+}};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.Name == name) return &row;
+  }
+  return nullptr;
+}
+
+void Refuse(Options& options, std::string_view why, const std::string& parameter) {
+  options.Error = why;
+  options.ErrorParameter = parameter;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& parameters) {
+  Options options;
+  std::size_t i = 0;
+  for (; i < parameters.size(); ++i) {
+    const std::string& parameter = parameters[i];
+    if (parameter == "--") {
+      ++i;
+      break;
+    }
+    if (parameter.size() < 2 || parameter[0] != '-') break;
+    std::string_view body(parameter);
+    body.remove_prefix(body.starts_with("--") ? 2 : 1);
+    const std::size_t equals = body.find('=');
+    const OptionRow* row = FindOption(body.substr(0, equals));
+    if (row == nullptr) {
+      Refuse(options, "Unbekannte Option: ", parameter);
+      break;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!row->TakesValue) {
+        Refuse(options, "Diese Option nimmt keinen Wert: ", parameter);
+        break;
+      }
+      value = body.substr(equals + 1);
+    } else if (row->TakesValue) {
+      if (i + 1 == parameters.size()) {
+        Refuse(options, "Hier fehlt der Wert der Option: ", parameter);
+        break;
+      }
+      value = parameters[++i];
+    }
+    if (!row->Apply(options, value)) {
+      Refuse(options, "Unzulässiger Wert der Option: "_cp,
+             equals == std::string_view::npos ? parameter + " " + std::string(value) : parameter);
+      break;
+    }
+  }
+  options.NameIndex = i;
+  return options;
+}
+
+std::string HelpText() {
+  return std::string(
+      "Aufruf: korvelt [OPTIONEN] [--] NAME [!BATCHDATEI]\n"
+      "\n"
+      "Übersetzt die Musik-Umgebungen ('!!' ... '!!') der TeX-Datei NAME in Befehle\n"
+      "von MTeX. Ohne Punkt im Namen wird .TEX angehängt. Danach heißt die Quelle\n"
+      "NAME.TEO und die Übersetzung NAME.TEX; Meldungen stehen in NAME.LOG.\n"
+      "\n"
+      "Optionen (vor NAME, mit '-' oder '--'; '--' beendet die Optionen):\n"
+      "  -interaction=MODUS  errorstopmode: bei Fehlern fragen (Vorgabe);\n"
+      "                      scrollmode: nicht fragen (wie die Antwort '+');\n"
+      "                      batchmode: nicht fragen, Meldungen nur in die LOG-Datei\n"
+      "                      (wie die Antwort '-');\n"
+      "                      nonstopmode: nie warten; Ja/Nein-Fragen werden mit 'n'\n"
+      "                      beantwortet\n"
+      "  -halt-on-error      beim ersten Fehler abbrechen (wie die Antwort '0')\n"
+      "  -file-line-error    jede Meldung auch als Zeile DATEI:ZEILE: MELDUNG\n"
+      "  -output=DATEI, -o DATEI\n"
+      "                      nichts umbenennen: die Quelle wird nur gelesen, die\n"
+      "                      Übersetzung ersetzt DATEI ('-': Standardausgabe, der\n"
+      "                      Bildschirmtext dann auf die Fehlerausgabe); die Meldungen\n"
+      "                      stehen in DATEI ohne Endung mit .log; keine Batch-Datei\n"      "  -h, --help          diese Hilfe\n"
+      "  --version           Name und Version\n"
+      "\n"
+      "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht;\n"
+      "             '!' allein: keine Datei und keine Hinweise.\n"
+      "TEXINPUT     Verzeichnisse (durch ';' oder ':' getrennt), in denen NAME\n"
+      "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"
+      "\n"
+      "Rückgabewert: 0 fehlerfrei, 1 Warnungen (oder Fehler, trotzdem umbenannt),\n"
+      "2 Fehler, 3 Abbruch, 4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch.\n"_cp);
+}
+
+}  // namespace korvelt

@@ -1,0 +1,2 @@
+ren -SONG.TEX -SONG.TEM
+ren @DIR@/-SONG.TEO -SONG.TEX

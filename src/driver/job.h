@@ -9,6 +9,7 @@
 
 #include "platform/buffered_io.h"
 #include "platform/host.h"
+#include "platform/utf8.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"
 
@@ -29,6 +30,8 @@ struct Job {
   std::vector<std::string> Parameters;   // parameters 1, 2, ... of the command line
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
+  TextEncoding SourceEncoding = TextEncoding::kDetect;  // how to read the source: as it looks, or as asked
+  std::shared_ptr<const Utf8Codec> Codec;               // set when the source is read as UTF-8
 
   // Shown and written forms: from the absolute path, letters a..z upper case.
   std::string SourcePath;      // the whole path
@@ -54,6 +57,9 @@ struct Job {
   /// A host name in the current directory for the stem and an extension
   /// such as ".TEM", in the case of the source's extension.
   std::string HostNameWith(std::string_view extension) const;
+
+  /// A host text (a name, a path) as the translation and the log take it.
+  std::string Written(const std::string& host_text) const { return Codec ? Codec->FromHost(host_text) : host_text; }
 
   /// True when the entry `name` is another name of the source's data (a
   /// hard link to it), which must never be replaced by the translation.

@@ -53,6 +53,20 @@ void TakeNames(Job& job, const FoundSource& source) {
   job.Report.LogName = job.SourceName + ".LOG";
 }
 
+/// The source as the reader takes it: code page 437 bytes.
+std::unique_ptr<InputStream> Decoded(const Job& job, std::unique_ptr<InputStream> file) {
+  if (!job.Codec) return file;
+  return std::make_unique<Utf8DecodingStream>(std::move(file), job.Codec);
+}
+
+/// A file the job writes, in the source's encoding; `byte_order_mark` for
+/// the translation of a source that began with one.
+std::unique_ptr<OutputStream> Encoded(const Job& job, std::unique_ptr<OutputStream> file, bool byte_order_mark) {
+  if (!job.Codec) return file;
+  return std::make_unique<Utf8EncodingStream>(std::move(file), job.Codec,
+                                              byte_order_mark && job.Codec->ByteOrderMark());
+}
+
 void OpenFiles(Job& job) {
   Console& screen = job.Screen;
   if (FindInDirectory(job.Files, "", job.HostNameWith(".TEO")) ||
@@ -76,15 +90,16 @@ void OpenFiles(Job& job) {
   if (job.Files.Kind(job.OutputHostName) == EntryKind::kFile) {
     WriteNaming(screen, "        (Alte Datei ", job.SourceName, ".TEM wird überschrieben.)\n"_cp);
   }
-  job.Source.File.Open(job.Files.OpenRead(job.SourceHostPath));
-  job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+  job.Source.File.Open(Decoded(job, job.Files.OpenRead(job.SourceHostPath)));
+  job.OutputFile.Open(Encoded(job, job.Files.Create(job.OutputHostName), true));
   job.CreatedOutput = job.Files.Identity(job.OutputHostName);
-  job.Report.Log.Open(job.Files.Create(job.LogHostName));
+  job.Report.Log.Open(Encoded(job, job.Files.Create(job.LogHostName), false));
 
-  job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
+  job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " +
+                       job.Written(job.SourceName) + "\n");
   job.Report.Log.Write(std::string("Errors occured during transcription of file: (by KORVELT Version ") + kVersion +
                     ").\n");
-  job.Report.Log.Write("      (" + job.SourcePath + "\n");
+  job.Report.Log.Write("      (" + job.Written(job.SourcePath) + "\n");
 }
 
 [[noreturn]] void RunJob(Job& job) {

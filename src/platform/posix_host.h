@@ -44,6 +44,7 @@ class PosixConsole final : public Console {
   void Flush() override;
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override;
+  void ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) override;
 
  private:
   static constexpr std::size_t kPendingLimit = 1 << 14;  // screen bytes held before they are written
@@ -53,6 +54,7 @@ class PosixConsole final : public Console {
   std::optional<char> ReadLineKey();
 
   bool utf8_ = false;      // the locale's character set is UTF-8
+  std::shared_ptr<const Utf8Codec> codec_;  // set when the source is read as UTF-8
   bool terminal_ = false;  // standard input is a terminal
   bool input_ended_ = false;
   std::string pending_;    // screen text not yet written

@@ -147,12 +147,14 @@ void ClearUpInterruptedJob(Job& job) {
 
 }  // namespace
 
-int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
+int RunKorvelt(Host& host, const std::vector<std::string>& parameters, TextEncoding encoding) {
   int exit_code = kFaultExitCode;
   std::optional<Job> job;
   try {
     try {
-      RunJob(job.emplace(host, parameters));
+      job.emplace(host, parameters);
+      job->SourceEncoding = encoding;
+      RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;
     } catch (const RunFault& fault) {

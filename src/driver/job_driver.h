@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/utf8.h"
 
 namespace korvelt {
 
 inline constexpr const char* kVersion = "11.XI.'94";
 
 /// Runs one job on the host with the command-line parameters 1, 2, ...
-/// and returns the exit code. Every end of the run, controlled or a
-/// fault, comes back here.
-int RunKorvelt(Host& host, const std::vector<std::string>& parameters);
+/// and returns the exit code; `encoding` says how to read the source.
+/// Every end of the run, controlled or a fault, comes back here.
+int RunKorvelt(Host& host, const std::vector<std::string>& parameters,
+               TextEncoding encoding = TextEncoding::kDetect);
 
 }  // namespace korvelt

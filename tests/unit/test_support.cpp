@@ -42,11 +42,11 @@ std::string JobFixture::Log() {
 }
 
 RunResult RunInMemory(MemoryFileSystem& files, std::vector<std::string> parameters, std::deque<std::string> keys,
-                      std::optional<std::string> texinput) {
+                      std::optional<std::string> texinput, TextEncoding encoding) {
   ScriptedConsole screen(std::move(keys));
   Host host{files, screen, "/bin/korvelt", std::move(texinput)};
   RunResult result;
-  result.ExitCode = RunKorvelt(host, parameters);
+  result.ExitCode = RunKorvelt(host, parameters, encoding);
   result.Screen = screen.Screen();
   return result;
 }

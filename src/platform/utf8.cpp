@@ -35,13 +35,16 @@ std::optional<char> FindByte(const std::vector<std::pair<char32_t, char>>& bytes
 }
 
 /// The first byte from `p` on that is not ASCII, or `end`; most of a source
-/// is ASCII, which is passed over a word at a time.
+/// is ASCII, which is passed over 64 bytes at a time.
 const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+  // Sixteen bytes as one value: the compiler keeps it in a vector register.
+  using Bytes = std::uint64_t __attribute__((vector_size(16)));
   constexpr std::uint64_t kHigh = 0x8080808080808080;
-  for (; end - p >= 32; p += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, p, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHigh) != 0) break;
+  for (; end - p >= 64; p += 64) {
+    Bytes part[4];
+    std::memcpy(part, p, sizeof part);
+    const Bytes any = part[0] | part[1] | part[2] | part[3];
+    if (((any[0] | any[1]) & kHigh) != 0) break;
   }
   while (p != end && *p < 0x80) ++p;
   return p;
@@ -54,15 +57,11 @@ void EncodingScan::Scan(std::string_view block) {
   const auto* p = reinterpret_cast<const unsigned char*>(block.data());
   const auto* const end = p + block.size();
   if (!started_ && *p < 0x80) started_ = true;
-  // The control character is the one ASCII character that needs a code of
-  // its own; it is searched for apart, to keep the pass over ASCII cheap.
-  const bool section_code = std::memchr(p, kSectionSignCode, block.size()) != nullptr;
   while (cut_size_ != 0 && p != end) {
     cut_[cut_size_++] = *p++;
     Take(cut_.data(), cut_.data() + cut_size_);
   }
   Take(p, end);
-  if (section_code) NoteCharacter(kSectionSignCodeAsCharacter);
 }
 
 void EncodingScan::Finish() {
@@ -172,6 +171,17 @@ std::optional<Utf8Codec> Utf8Codec::From(const EncodingScan& scan) {
     ++next;
   }
   if (next < foreign.size()) return std::nullopt;
+  // The control character 21 stands for itself only where its code is not the
+  // section sign's: a spare code, if one is left, keeps the two apart. The
+  // scan does not look for it, to keep the pass over ASCII cheap.
+  for (unsigned code = kFirstLentCode; code <= kLastLentCode; ++code) {
+    if (!scan.CodeUsed(static_cast<unsigned char>(code)) && !lent[code]) {
+      codec.characters_[code] = kSectionSignCodeAsCharacter;
+      codec.bytes_.emplace_back(kSectionSignCodeAsCharacter, static_cast<char>(code));
+      lent[code] = true;
+      break;
+    }
+  }
   for (const auto& [code_point, byte] : Cp437Bytes()) {
     if (!lent[static_cast<unsigned char>(byte)]) codec.bytes_.emplace_back(code_point, byte);
   }
@@ -182,7 +192,8 @@ std::optional<Utf8Codec> Utf8Codec::From(const EncodingScan& scan) {
 char Utf8Codec::ByteOf(char32_t code_point) const {
   if (code_point < 0x80 && code_point != kSectionSignCodeAsCharacter) return static_cast<char>(code_point);
   // Every character of the source has been given a byte by the scan.
-  return FindByte(bytes_, code_point).value_or('?');
+  // Without a spare code the control character 21 falls in with the section sign.
+  return FindByte(bytes_, code_point).value_or(code_point == kSectionSignCodeAsCharacter ? kSectionSignCode : '?');
 }
 
 void Utf8Codec::AppendAsUtf8(std::string_view bytes, std::string& out, bool pictures) const {

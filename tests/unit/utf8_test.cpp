@@ -148,7 +148,7 @@ TEST(Utf8Codec, ForeignCharactersBorrowFreeBoxCodesAndComeBackAsThemselves) {
   // sign, the dash, the no-break space (the code page's 255, which the
   // program keeps for empty lines), the control character 21 (whose code
   // the section sign takes) and a note beyond U+FFFF borrow the codes after
-  // it, the control character last, as it is looked for apart.
+  // it, the control character last: it takes the first code left over.
   const std::string text = kBom + "\xE2\x96\x91 \xE2\x82\xAC \xE2\x80\x94 \xC2\xA0 \x15 \xF0\x9D\x85\x9E \xC2\xA7 \xE2\x82\xAC";
   const auto codec = CodecFor(text);
   ASSERT_NE(nullptr, codec);
@@ -180,7 +180,10 @@ std::string ForeignCharacters(std::size_t count) {
 }
 
 TEST(Utf8Codec, RefusesMoreForeignCharactersThanFreeCodes) {
-  EXPECT_NE(nullptr, CodecFor(ForeignCharacters(Utf8Codec::kLentCodes)));
+  const auto full = CodecFor(ForeignCharacters(Utf8Codec::kLentCodes) + "\x15");
+  ASSERT_NE(nullptr, full);
+  // With no code left over, the control character 21 falls in with the section sign.
+  EXPECT_EQ('\x15', full->ByteOf(0x15));
   EXPECT_EQ(nullptr, CodecFor(ForeignCharacters(Utf8Codec::kLentCodes + 1)));
   // A box-drawing character of the source keeps its code, which leaves one fewer.
   const std::string with_box = "\xE2\x95\x90" + ForeignCharacters(Utf8Codec::kLentCodes);

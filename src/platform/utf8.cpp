@@ -35,15 +35,18 @@ std::optional<char> FindByte(const std::vector<std::pair<char32_t, char>>& bytes
 }
 
 /// The first byte from `p` on that is not ASCII, or `end`; most of a source
-/// is ASCII, which is passed over 64 bytes at a time.
+/// is ASCII, which is passed over 128 bytes at a time.
 const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
-  // Sixteen bytes as one value: the compiler keeps it in a vector register.
+  // Sixteen bytes as one value, which the compiler keeps in a vector register.
   using Bytes = std::uint64_t __attribute__((vector_size(16)));
   constexpr std::uint64_t kHigh = 0x8080808080808080;
-  for (; end - p >= 64; p += 64) {
-    Bytes part[4];
-    std::memcpy(part, p, sizeof part);
-    const Bytes any = part[0] | part[1] | part[2] | part[3];
+  for (; end - p >= 128; p += 128) {
+    Bytes any{};
+    for (int i = 0; i < 8; ++i) {
+      Bytes part;
+      std::memcpy(&part, p + 16 * i, sizeof part);
+      any |= part;
+    }
     if (((any[0] | any[1]) & kHigh) != 0) break;
   }
   while (p != end && *p < 0x80) ++p;

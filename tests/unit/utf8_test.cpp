@@ -71,10 +71,10 @@ TEST(EncodingScan, DecidesAsTheTextAsksWhereverTheBlocksEnd) {
 
 TEST(EncodingScan, LongAsciiStretchesHideNoCharacter) {
   // The character lies past the stretches passed over a word at a time.
-  std::string text(100, 'a');
+  std::string text(300, 'a');
   text += "\xE2\x82\xAC";
-  text += std::string(37, 'b');
-  const EncodingScan scan = ScanInBlocks(text, TextEncoding::kDetect, {64, 101});
+  text += std::string(300, 'b');
+  const EncodingScan scan = ScanInBlocks(text, TextEncoding::kDetect, {44, 301});
   EXPECT_TRUE(scan.ReadAsUtf8());
   EXPECT_EQ(std::vector<char32_t>{0x20AC}, scan.Foreign());
 }

@@ -42,9 +42,9 @@ const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
   constexpr std::uint64_t kHigh = 0x8080808080808080;
   for (; end - p >= 128; p += 128) {
     Bytes any{};
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t offset = 0; offset < 128; offset += sizeof(Bytes)) {
       Bytes part;
-      std::memcpy(&part, p + 16 * i, sizeof part);
+      std::memcpy(&part, p + offset, sizeof part);
       any |= part;
     }
     if (((any[0] | any[1]) & kHigh) != 0) break;

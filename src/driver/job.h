@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "platform/buffered_io.h"
 #include "platform/host.h"
+#include "platform/utf8.h"
 #include "source/diagnostics.h"
 #include "source/reader.h"
 
@@ -31,6 +32,8 @@ struct Job {
   Options Settings;                      // the options before the source name
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
+  TextEncoding SourceEncoding = TextEncoding::kDetect;  // how to read the source: as it looks, or as asked
+  std::shared_ptr<const Utf8Codec> Codec;               // set when the source is read as UTF-8
 
   // Shown and written forms: from the absolute path, letters a..z upper case.
   std::string SourcePath;      // the whole path
@@ -62,6 +65,9 @@ struct Job {
   /// Build-system mode: the translation replaces a file named on the
   /// command line, and nothing is renamed.
   bool WritesToTarget() const { return Settings.Output.has_value(); }
+
+  /// A host text (a name, a path) as the translation and the log take it.
+  std::string Written(const std::string& host_text) const { return Codec ? Codec->FromHost(host_text) : host_text; }
 
   /// True when the entry `name` is another name of the source's data (a
   /// hard link to it), which must never be replaced by the translation.

@@ -130,6 +130,20 @@ class HeldStream final : public OutputStream {
   std::string& held_;
 };
 
+/// The source as the reader takes it: code page 437 bytes.
+std::unique_ptr<InputStream> Decoded(const Job& job, std::unique_ptr<InputStream> file) {
+  if (!job.Codec) return file;
+  return std::make_unique<Utf8DecodingStream>(std::move(file), job.Codec);
+}
+
+/// A file the job writes, in the source's encoding; `byte_order_mark` for
+/// the translation of a source that began with one.
+std::unique_ptr<OutputStream> Encoded(const Job& job, std::unique_ptr<OutputStream> file, bool byte_order_mark) {
+  if (!job.Codec) return file;
+  return std::make_unique<Utf8EncodingStream>(std::move(file), job.Codec,
+                                              byte_order_mark && job.Codec->ByteOrderMark());
+}
+
 /// Build-system mode: a new file beside the target, which replaces the
 /// target only when the job completes as the normal mode would rename.
 void CreateTemporaryTranslation(Job& job) {
@@ -139,7 +153,7 @@ void CreateTemporaryTranslation(Job& job) {
     const std::string name = parts.Directory + "." + parts.Name + parts.Extension + ".korvelt-" + std::to_string(i);
     if (std::unique_ptr<OutputStream> stream = job.Files.CreateNew(name)) {
       job.OutputHostName = name;
-      job.OutputFile.Open(std::move(stream));
+      job.OutputFile.Open(Encoded(job, std::move(stream), true));
       job.CreatedOutput = job.Files.Identity(name);
       return;
     }
@@ -153,21 +167,22 @@ void OpenFiles(Job& job) {
   } else {
     TakeRenamingNames(job);
   }
-  job.Source.File.Open(job.Files.OpenRead(job.SourceHostPath));
+  job.Source.File.Open(Decoded(job, job.Files.OpenRead(job.SourceHostPath)));
   if (!job.WritesToTarget()) {
-    job.OutputFile.Open(job.Files.Create(job.OutputHostName));
+    job.OutputFile.Open(Encoded(job, job.Files.Create(job.OutputHostName), true));
     job.CreatedOutput = job.Files.Identity(job.OutputHostName);
   } else if (*job.Settings.Output == "-") {
-    job.OutputFile.Open(std::make_unique<HeldStream>(job.HeldTranslation));
+    job.OutputFile.Open(Encoded(job, std::make_unique<HeldStream>(job.HeldTranslation), true));
   } else {
     CreateTemporaryTranslation(job);
   }
-  job.Report.Log.Open(job.Files.Create(job.LogHostName));
+  job.Report.Log.Open(Encoded(job, job.Files.Create(job.LogHostName), false));
 
-  job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " + job.SourceName + "\n");
+  job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " +
+                       job.Written(job.SourceName) + "\n");
   job.Report.Log.Write(std::string("Errors occured during transcription of file: (by KORVELT Version ") + kVersion +
                     ").\n");
-  job.Report.Log.Write("      (" + job.SourcePath + "\n");
+  job.Report.Log.Write("      (" + job.Written(job.SourcePath) + "\n");
 }
 
 [[noreturn]] void RunJob(Job& job) {
@@ -232,6 +247,7 @@ class NonStopConsole final : public Console {
   void Flush() override { screen_.Flush(); }
   std::optional<char> ReadKeyBurst() override { return std::nullopt; }
   void DiscardKeys() override {}
+  void ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) override { screen_.ShowAsUtf8(std::move(codec)); }
 
  private:
   Console& screen_;
@@ -244,6 +260,7 @@ int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const O
   try {
     try {
       job.emplace(host, parameters).Settings = options;
+      job->SourceEncoding = options.Encoding;
       RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;

@@ -76,6 +76,25 @@ void NoteTextAfterEndMark(Job& job, const std::string& path, std::uint64_t end_m
   job.Screen.Write("         was danach in der Datei steht, wird nicht übersetzt.\n"_cp);
 }
 
+/// Sets the job up for a source read as UTF-8; ends the run when the
+/// source holds more characters beyond code page 437 than codes can be lent.
+void TakeEncoding(Job& job, const FoundSource& source, EncodingScan& encoding) {
+  if (!encoding.ReadAsUtf8()) return;
+  Console& screen = job.Screen;
+  encoding.AddHostText(source.Path);
+  std::optional<Utf8Codec> codec = Utf8Codec::From(encoding);
+  if (!codec) {
+    screen.Write("Die Quelle enthält mehr als "_cp);
+    screen.Write(std::to_string(Utf8Codec::FreeCodes(encoding)) +
+                 " verschiedene Zeichen, die es in Codeseite 437 nicht gibt;\n");
+    screen.Write("mehr kann korvelt nicht übersetzen. "_cp);
+    StopRun(screen, 5);
+  }
+  job.Codec = std::make_shared<const Utf8Codec>(std::move(*codec));
+  screen.ShowAsUtf8(job.Codec);
+  if (job.SourceEncoding == TextEncoding::kDetect) screen.Write("Die Quelle wird als UTF-8 gelesen.\n");
+}
+
 }  // namespace
 
 FoundSource FindSource(Job& job) {
@@ -131,11 +150,13 @@ FoundSource FindSource(Job& job) {
     screen.Write("Hhmm... Was soll das? Die Datei ist leer! ");
     StopRun(screen, 0);
   }
-  const PreScan scan = ScanMarks(file);
+  EncodingScan encoding(job.SourceEncoding);
+  const PreScan scan = ScanMarks(file, encoding);
   file.Close();
   if (const std::optional<std::uint64_t> end_mark = file.EndOfTextOffset()) {
     NoteTextAfterEndMark(job, source.HostPath, *end_mark);
   }
+  TakeEncoding(job, source, encoding);
 
   if (!scan.BoundaryFound) {
     screen.Write("Keine Musik-Umgebung ('!!') gefunden -> Nichts verändert. "_cp);

@@ -35,9 +35,9 @@ bool SetInteraction(Options& options, std::string_view value) {
 
 bool SetEncoding(Options& options, std::string_view value) {
   if (value == "utf8") {
-    options.Encoding = SourceEncoding::kUtf8;
+    options.Encoding = TextEncoding::kUtf8;
   } else if (value == "cp437") {
-    options.Encoding = SourceEncoding::kCp437;
+    options.Encoding = TextEncoding::kCp437;
   } else {
     return false;
   }
@@ -139,10 +139,16 @@ std::string HelpText() {
       "                      nichts umbenennen: die Quelle wird nur gelesen, die\n"
       "                      Übersetzung ersetzt DATEI ('-': Standardausgabe, der\n"
       "                      Bildschirmtext dann auf die Fehlerausgabe); die Meldungen\n"
-      "                      stehen in DATEI ohne Endung mit .log; keine Batch-Datei\n"      "  -h, --help          diese Hilfe\n"
+      "                      stehen in DATEI ohne Endung mit .log; keine Batch-Datei\n"
+      "  -encoding=utf8, -encoding=cp437\n"
+      "                      die Quelle in UTF-8 oder in Codeseite 437 lesen; ohne\n"
+      "                      die Option gilt als UTF-8, was mit einer Byte-Order-Mark\n"
+      "                      beginnt oder gültiges UTF-8 mit Umlauten o. ä. ist\n"
+      "  -h, --help          diese Hilfe\n"
       "  --version           Name und Version\n"
       "\n"
-      "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht;\n"
+      "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht\n"
+      "             (auf .sh endend: ein Shell-Skript mit mv-Zeilen);\n"
       "             '!' allein: keine Datei und keine Hinweise.\n"
       "TEXINPUT     Verzeichnisse (durch ';' oder ':' getrennt), in denen NAME\n"
       "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace korvelt {
 
 /// How errors and questions meet the user for the whole run.
@@ -18,14 +20,11 @@ enum class Interaction : std::uint8_t {
   kNonStop,    // never waits: no questions, key waits pass, yes/no answered "n"
 };
 
-/// The character set the source is read in.
-enum class SourceEncoding : std::uint8_t { kDetect, kUtf8, kCp437 };
-
 struct Options {
   Interaction Mode = Interaction::kErrorStop;
   bool HaltOnError = false;     // the first error ends the run as the answer "0" does
   bool FileLineError = false;   // each diagnostic also as "PATH:LINE: MESSAGE"
-  SourceEncoding Encoding = SourceEncoding::kDetect;  // taken for a later step; nothing reads it yet
+  TextEncoding Encoding = TextEncoding::kDetect;  // how to read the source: as it looks, or as asked
   std::optional<std::string> Output;  // build-system mode: the translation's file, "-" for standard output
   bool Help = false;
   bool Version = false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/buffered_io.h"
+#include "platform/utf8.h"
 
 namespace korvelt {
 
@@ -162,11 +163,22 @@ class MarkScanner {
   bool in_comment_ = false;    // skipping the rest of a line after "%"
 };
 
-/// Reads the whole text of `source` and pre-scans it.
-inline PreScan ScanMarks(LineReader& source) {
+/// Reads the whole text of `source` and pre-scans it; the same pass tells
+/// `encoding` how the text is to be read.
+inline PreScan ScanMarks(LineReader& source, EncodingScan& encoding) {
   MarkScanner scanner;
-  for (std::string_view block = source.NextBlock(); !block.empty(); block = source.NextBlock()) scanner.Scan(block);
+  for (std::string_view block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
+    scanner.Scan(block);
+    encoding.Scan(block);
+  }
+  encoding.Finish();
   return scanner.Result();
+}
+
+/// ScanMarks for a text read as code page 437.
+inline PreScan ScanMarks(LineReader& source) {
+  EncodingScan code_page(TextEncoding::kCp437);
+  return ScanMarks(source, code_page);
 }
 
 }  // namespace korvelt

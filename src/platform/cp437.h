@@ -31,6 +31,9 @@ inline constexpr std::array<char32_t, 128> kCp437High = {
 
 inline constexpr char32_t kSectionSign = 0x00A7;  // code 21 in code page 437
 inline constexpr char kSectionSignCode = '\x15';
+// The pictures the console shows for the codes 2 and 14.
+inline constexpr char32_t kSmilingFace = 0x263B;
+inline constexpr char32_t kPairOfNotes = 0x266B;
 
 /// The code page 437 byte of a code point, for the characters our texts use.
 constexpr char Cp437FromCodePoint(char32_t cp) {
@@ -99,6 +102,21 @@ template <detail::Utf8Literal S>
 constexpr std::string_view operator""_cp() {
   return {detail::Cp437Text<S>::kBytes.data(), detail::Cp437Text<S>::kSize};
 }
+
+/// One step of decoding UTF-8: a character and the bytes it took.
+struct Utf8Step {
+  enum Kind : std::uint8_t { kCharacter, kCut, kInvalid };
+  Kind Result = kInvalid;   // kCut: the bytes end inside a sequence that may still be valid
+  std::size_t Length = 1;   // bytes taken; 1 for an invalid byte
+  char32_t CodePoint = 0;
+};
+
+/// Decodes the sequence at the start of [p, end), p < end. Overlong forms,
+/// surrogates and values past U+10FFFF are invalid.
+Utf8Step DecodeUtf8(const unsigned char* p, const unsigned char* end);
+
+/// Appends the UTF-8 form of a code point.
+void AppendUtf8(char32_t code_point, std::string& out);
 
 /// Converts code page 437 bytes to UTF-8 for a terminal. Bytes 128..255 and
 /// the pictures of the codes 2 and 14 are converted; other bytes pass as they are.

@@ -13,6 +13,8 @@
 
 namespace korvelt {
 
+class Utf8Codec;
+
 /// Run-time fault codes that the host layer raises (the numbers of the fault report).
 enum FaultCode : std::uint16_t {
   kFaultFileNotFound = 2,
@@ -142,6 +144,9 @@ class Console {
   virtual std::optional<char> ReadKeyBurst() = 0;
   /// Drops keys typed but not yet read.
   virtual void DiscardKeys() = 0;
+  /// From now on shows every text in UTF-8, whatever the terminal, with the
+  /// characters of a UTF-8 source for the codes `codec` lends them.
+  virtual void ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) = 0;
 };
 
 /// Writes a message that names something of the host: `before`, the host

@@ -22,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace korvelt {
 
@@ -423,7 +424,9 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::Write(std::string_view text) {
-  if (utf8_) {
+  if (codec_ != nullptr) {
+    codec_->AppendAsUtf8(text, pending_, true);
+  } else if (utf8_) {
     AppendCp437AsUtf8(text, pending_);
   } else {
     pending_.append(text);
@@ -452,12 +455,17 @@ bool ScreenTakesMore(int screen_fd) {
 }  // namespace
 
 void PosixConsole::WriteHostText(std::string_view text) {
-  if (utf8_ && IsUtf8BeyondAscii(text)) {
+  if ((utf8_ || codec_ != nullptr) && IsUtf8BeyondAscii(text)) {
     pending_.append(text);
     FlushWhenFull();
   } else {
     Write(text);
   }
+}
+
+void PosixConsole::ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) {
+  codec_ = std::move(codec);
+  g_console_utf8 = true;
 }
 
 void PosixConsole::Flush() {

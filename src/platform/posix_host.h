@@ -47,6 +47,7 @@ class PosixConsole final : public Console {
   void UseErrorStream() override;
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override;
+  void ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) override;
 
  private:
   static constexpr std::size_t kPendingLimit = 1 << 14;  // screen bytes held before they are written
@@ -56,6 +57,7 @@ class PosixConsole final : public Console {
   std::optional<char> ReadLineKey();
 
   bool utf8_ = false;      // the locale's character set is UTF-8
+  std::shared_ptr<const Utf8Codec> codec_;  // set when the source is read as UTF-8
   bool terminal_ = false;  // standard input is a terminal
   bool input_ended_ = false;
   int screen_fd_ = 1;      // standard output, or standard error when that is the screen

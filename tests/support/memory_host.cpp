@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace korvelt {
 namespace {
@@ -201,6 +203,23 @@ std::unique_ptr<FileLock> MemoryFileSystem::TryLock(const std::string& path) {
   if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound};
   if (locked_.count(absolute) != 0) return nullptr;
   return std::make_unique<FileLock>();
+}
+
+void ScriptedConsole::Write(std::string_view text) {
+  if (codec_ != nullptr) {
+    codec_->AppendAsUtf8(text, screen_, true);
+  } else {
+    screen_.append(text);
+  }
+}
+
+void ScriptedConsole::WriteHostText(std::string_view text) {
+  // Host texts are spelt as the host spells them, which for a UTF-8 screen is UTF-8.
+  if (codec_ != nullptr && !IsUtf8BeyondAscii(text)) {
+    Write(text);
+  } else {
+    screen_.append(text);
+  }
 }
 
 std::optional<char> ScriptedConsole::ReadKeyBurst() {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,12 +88,13 @@ class ScriptedConsole final : public Console {
  public:
   explicit ScriptedConsole(std::deque<std::string> bursts = {}) : bursts_(std::move(bursts)) {}
 
-  void Write(std::string_view text) override { screen_.append(text); }
-  void WriteHostText(std::string_view text) override { screen_.append(text); }
+  void Write(std::string_view text) override;
+  void WriteHostText(std::string_view text) override;
   void Flush() override {}
   void UseErrorStream() override { error_stream_ = true; }
   std::optional<char> ReadKeyBurst() override;
   void DiscardKeys() override {}
+  void ShowAsUtf8(std::shared_ptr<const Utf8Codec> codec) override { codec_ = std::move(codec); }
 
   const std::string& Screen() const { return screen_; }
   bool OnErrorStream() const { return error_stream_; }
@@ -100,7 +102,8 @@ class ScriptedConsole final : public Console {
 
  private:
   std::deque<std::string> bursts_;
-  std::string screen_;
+  std::string screen_;                      // code page 437, or UTF-8 once asked for
+  std::shared_ptr<const Utf8Codec> codec_;
   std::size_t key_waits_ = 0;
   bool error_stream_ = false;
 };

@@ -5,7 +5,8 @@
 
 The translations come from the example, from every golden case that ends
 with exit code 0 (its expected translation), from N generated scores
-(scores.py) and, on request, from the inputs of a fuzzing corpus (whose
+(scores.py), from the example and some of those scores written in UTF-8,
+with umlauts and a byte-order mark, and, on request, from the inputs of a fuzzing corpus (whose
 first byte chooses the keys and is dropped here). Every source that korvelt
 translates with exit code 0 must go through TeX without an error; for each
 one that does not, the source, the TeX error and the translated lines
@@ -25,8 +26,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 STUB = os.path.join(HERE, "stub-macros.tex")
 HEADER = b" %%% This is KORVELT"
-sys.path.insert(0, HERE)
+sys.path[:0] = [HERE, os.path.join(ROOT, "tests", "utf8")]
 import scores  # noqa: E402
+from source_encodings import BOM, as_utf8  # noqa: E402
+
+# Text, a text argument and quoted TeX beyond ASCII, which TeX reads as bytes.
+UTF8_HEAD = "Grüße für Flöte — 5 €, süß.\n!!\n4 c ^<ä ö ü ß>d \"\\hbox{Ärger über €}\" e ß f\n!!\n".encode()
+UTF8_JOB = "in UTF-8"
 
 
 def golden_translations():
@@ -42,7 +48,7 @@ def golden_translations():
             for name in names:
                 with open(os.path.join(base, name), "rb") as f:
                     data = f.read()
-                if data.startswith(HEADER):
+                if data.removeprefix(BOM).startswith(HEADER):
                     cases.append((f"golden {case} ({name})", data))
     return cases
 
@@ -59,7 +65,7 @@ def translate(korvelt, source, work):
     with open(os.path.join(work, "song.tex"), "rb") as f:
         translation = f.read()
     # A source without music is left as it is, and is no translation.
-    return 0, translation if translation.startswith(HEADER) else None
+    return 0, translation if translation.removeprefix(BOM).startswith(HEADER) else None
 
 
 def run_tex(translation, work, strict=False):
@@ -104,7 +110,7 @@ def check(korvelt, strict, name, source, translation):
 def context(translation, error):
     """The translated lines around the line that TeX names in its error."""
     line = re.search(r"^l\.(\d+) ", error, re.MULTILINE)
-    lines = translation.decode("cp437").splitlines()
+    lines = translation.decode("utf-8" if translation.startswith(BOM) else "cp437", errors="replace").splitlines()
     if not line:
         return ""
     n = int(line.group(1))
@@ -160,8 +166,12 @@ def main():
     with open(os.path.join(ROOT, "examples", "song.tex"), "rb") as f:
         jobs.append(("example examples/song.tex", f.read(), None))
     jobs += [(name, None, data) for name, data in golden_translations()]
-    for i, source in enumerate(scores.generate(args.seed, args.count, gaps=args.strict)):
+    generated = scores.generate(args.seed, args.count, gaps=args.strict)
+    for i, source in enumerate(generated):
         jobs.append((f"generated score {i} (seed {args.seed})", source, None))
+    jobs.append((f"example {UTF8_JOB} with a byte-order mark", BOM + UTF8_HEAD + as_utf8(jobs[0][1]), None))
+    for i, source in enumerate(generated[:40]):
+        jobs.append((f"generated score {i} (seed {args.seed}) {UTF8_JOB}", UTF8_HEAD + as_utf8(source), None))
     if args.fuzz_corpus:
         for name in sorted(os.listdir(args.fuzz_corpus)):
             with open(os.path.join(args.fuzz_corpus, name), "rb") as f:
@@ -202,6 +212,9 @@ def main():
         print(f"{n:5} x {kind}")
     if failures:
         print(f"FAILED: TeX rejects {len(failures)} of {translated} translations")
+        return 1
+    if not any(UTF8_JOB in name and translation is not None for name, _s, translation, _c, _e in results):
+        print("FAILED: no UTF-8 source translates cleanly")
         return 1
     if translated < len(results) // 4:
         print("FAILED: too few sources translate cleanly for the test to mean much")

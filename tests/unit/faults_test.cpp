@@ -90,6 +90,7 @@ class WatchedConsole final : public Console {
     return burst.empty() ? '\r' : burst.back();
   }
   void DiscardKeys() override {}
+  void ShowAsUtf8(std::shared_ptr<const Utf8Codec> /*codec*/) override {}  // these sources are code page 437
 
   const std::string& Screen() const { return screen_; }
   const std::vector<std::size_t>& Waits() const { return waits_; }

@@ -339,3 +339,102 @@ TEST(WholeJob, BatchFileNameIsCutAt79Characters) {
 
 }  // namespace
 }  // namespace korvelt
+
+namespace korvelt {
+namespace {
+
+const std::string kDetectedUtf8 = "Die Quelle wird als UTF-8 gelesen.\n";
+
+TEST(Utf8Job, EncodingAsDetectedOrAsked) {
+  // "Grüße" in UTF-8; in music the sharp s is the page break.
+  const std::string source = "Gr\xC3\xBC\xC3\x9F" "e\n!!\n4 c \xC3\x9F\n!!\n";
+  struct Case {
+    TextEncoding Asked;
+    bool Told;            // the screen says that UTF-8 was detected
+    const char* Text;     // the first text line of the translation
+    const char* Music;
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {TextEncoding::kDetect, true, "Gr\xC3\xBC\xC3\x9F" "e", "\\v{-2}\\newpage%\n", 0},
+      {TextEncoding::kUtf8, false, "Gr\xC3\xBC\xC3\x9F" "e", "\\v{-2}\\newpage%\n", 0},
+      // As code page 437 the two bytes are two characters unknown in music.
+      {TextEncoding::kCp437, false, "Gr\xC3\xBC\xC3\x9F" "e", "\\v{-2}%\n", 1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", source);
+    const auto result = RunInMemory(files, {"song"}, {"n"}, std::nullopt, c.Asked);
+    EXPECT_EQ(c.ExitCode, result.ExitCode);
+    EXPECT_EQ(c.Told, result.Screen.find(kDetectedUtf8) != std::string::npos) << result.Screen;
+    const std::string translation = files.Content("/work/song.tex").value_or("");
+    EXPECT_EQ(" %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n\n" + std::string(c.Text) + "\n",
+              translation.substr(0, translation.find("\\beginsong")));
+    EXPECT_NE(std::string::npos, translation.find("%-----------------------------------%\n" + std::string(c.Music)))
+        << translation;
+  }
+}
+
+TEST(Utf8Job, ACodePageSourceGetsNoNewByte) {
+  // Valid UTF-8 holding only ASCII, and code page 437 text that is not UTF-8.
+  for (const std::string text : {"plain", "Gr\x81\xE1" "e \xC3"}) {
+    MemoryFileSystem detected;
+    detected.AddFile("/work/song.tex", text + "\n!!\n4 c\n!!\n");
+    MemoryFileSystem asked;
+    asked.AddFile("/work/song.tex", text + "\n!!\n4 c\n!!\n");
+    const auto a = RunInMemory(detected, {"song"});
+    const auto b = RunInMemory(asked, {"song"}, {}, std::nullopt, TextEncoding::kCp437);
+    // The echo of the command line shows the option; nothing else differs.
+    std::string b_screen = b.Screen;
+    b_screen.erase(b_screen.find(" -encoding=cp437"), std::string(" -encoding=cp437").size());
+    EXPECT_EQ(b_screen, a.Screen);
+    EXPECT_EQ(asked.Files(), detected.Files());
+    EXPECT_EQ(std::string::npos, a.Screen.find("UTF-8"));
+  }
+}
+
+TEST(Utf8Job, ByteOrderMarkIsKeptInTheTranslationOnly) {
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", "\xEF\xBB\xBFText\n!!\n4 c \xE2\x82\xAC\n!!\n");
+  const auto result = RunInMemory(files, {"song"}, {"n"});
+  EXPECT_EQ(1, result.ExitCode);
+  EXPECT_TRUE(files.Content("/work/song.tex").value_or("").starts_with(
+      "\xEF\xBB\xBF %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n\nText\n\\beginsong"));
+  const std::string log = files.Content("/work/song.log").value_or("");
+  EXPECT_TRUE(log.starts_with("Errors occured")) << log;
+  EXPECT_NE(std::string::npos, log.find("\n!Unbekanntes Zeichen '\xE2\x82\xAC' wird hier und auch im folgenden "
+                                        "ignoriert.\n!!\n4 c \xE2\x82\xAC\n     \n!!\nl.3 4 c \xE2\x82\xAC\n?\n"))
+      << log;
+}
+
+TEST(Utf8Job, LineLimitCountsCharacters) {
+  for (const std::size_t length : {82u, 83u}) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += "\xC3\xBC";
+    MemoryFileSystem files;
+    files.AddFile("/work/song.tex", line + "\n!!\n4 c\n!!\n");
+    const auto result = RunInMemory(files, {"song"}, {"x"});
+    EXPECT_EQ(length == 82 ? 0 : 4, result.ExitCode) << length;
+    if (length == 82) {
+      EXPECT_NE(std::string::npos, files.Content("/work/song.tex").value_or("").find(line + "\n"));
+    }
+  }
+}
+
+TEST(Utf8Job, TooManyCharactersBeyondTheCodePageTouchNoFile) {
+  std::string text = "\xE2\x95\x90 ";  // a box-drawing sign of the code page keeps its code
+  for (char32_t c = 0x4E00; c < 0x4E00 + 48; ++c) AppendUtf8(c, text);
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", text + "\n!!\n4 c\n!!\n");
+  const auto result = RunInMemory(files, {"song"});
+  EXPECT_EQ(5, result.ExitCode);
+  EXPECT_NE(std::string::npos,
+            result.Screen.find("Die Quelle enth\x84lt mehr als 47 verschiedene Zeichen, die es in Codeseite 437 "
+                               "nicht gibt;\nmehr kann korvelt nicht \x81" "bersetzen. "))
+      << result.Screen;
+  EXPECT_EQ(1u, files.Files().size());
+  EXPECT_EQ(text + "\n!!\n4 c\n!!\n", files.Content("/work/song.tex"));
+}
+
+}  // namespace
+}  // namespace korvelt

@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                    With([](Options& o) { o.NameIndex = 2; })},  // the last one counts
         OptionCase{{"-halt-on-error", "--file-line-error", "s"},
                    With([](Options& o) { o.HaltOnError = o.FileLineError = true; o.NameIndex = 2; })},
-        OptionCase{{"-encoding=utf8"}, With([](Options& o) { o.Encoding = SourceEncoding::kUtf8; o.NameIndex = 1; })},
+        OptionCase{{"-encoding=utf8"}, With([](Options& o) { o.Encoding = TextEncoding::kUtf8; o.NameIndex = 1; })},
         OptionCase{{"--encoding", "cp437"},
-                   With([](Options& o) { o.Encoding = SourceEncoding::kCp437; o.NameIndex = 2; })},
+                   With([](Options& o) { o.Encoding = TextEncoding::kCp437; o.NameIndex = 2; })},
         OptionCase{{"-o", "out/x.tex", "s"}, With([](Options& o) { o.Output = "out/x.tex"; o.NameIndex = 2; })},
         OptionCase{{"-output=-", "s"}, With([](Options& o) { o.Output = "-"; o.NameIndex = 1; })},
         OptionCase{{"--output", "a=b", "s"}, With([](Options& o) { o.Output = "a=b"; o.NameIndex = 2; })},

@@ -42,9 +42,12 @@ std::string JobFixture::Log() {
 }
 
 RunResult RunInMemory(MemoryFileSystem& files, std::vector<std::string> parameters, std::deque<std::string> keys,
-                      std::optional<std::string> texinput) {
+                      std::optional<std::string> texinput, TextEncoding encoding) {
   ScriptedConsole screen(std::move(keys));
   Host host{files, screen, "/bin/korvelt", std::move(texinput)};
+  // An encoding asked for comes as the command line's option.
+  if (encoding == TextEncoding::kUtf8) parameters.insert(parameters.begin(), "-encoding=utf8");
+  if (encoding == TextEncoding::kCp437) parameters.insert(parameters.begin(), "-encoding=cp437");
   RunResult result;
   result.ExitCode = RunKorvelt(host, parameters);
   result.Screen = screen.Screen();

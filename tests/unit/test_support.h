@@ -38,7 +38,8 @@ struct RunResult {
   std::string Screen;
 };
 RunResult RunInMemory(MemoryFileSystem& files, std::vector<std::string> parameters,
-                      std::deque<std::string> keys = {}, std::optional<std::string> texinput = {});
+                      std::deque<std::string> keys = {}, std::optional<std::string> texinput = {},
+                      TextEncoding encoding = TextEncoding::kDetect);
 
 /// The result of translating one music environment in a whole in-memory job.
 struct Translation {

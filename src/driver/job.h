@@ -32,7 +32,6 @@ struct Job {
   Options Settings;                      // the options before the source name
 
   std::string BatchFileName;   // the batch-file parameter with its "!"; empty for none
-  TextEncoding SourceEncoding = TextEncoding::kDetect;  // how to read the source: as it looks, or as asked
   std::shared_ptr<const Utf8Codec> Codec;               // set when the source is read as UTF-8
 
   // Shown and written forms: from the absolute path, letters a..z upper case.

@@ -260,7 +260,6 @@ int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const O
   try {
     try {
       job.emplace(host, parameters).Settings = options;
-      job->SourceEncoding = options.Encoding;
       RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;

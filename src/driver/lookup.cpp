@@ -92,7 +92,7 @@ void TakeEncoding(Job& job, const FoundSource& source, EncodingScan& encoding) {
   }
   job.Codec = std::make_shared<const Utf8Codec>(std::move(*codec));
   screen.ShowAsUtf8(job.Codec);
-  if (job.SourceEncoding == TextEncoding::kDetect) screen.Write("Die Quelle wird als UTF-8 gelesen.\n");
+  if (job.Settings.Encoding == TextEncoding::kDetect) screen.Write("Die Quelle wird als UTF-8 gelesen.\n");
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ FoundSource FindSource(Job& job) {
     screen.Write("Hhmm... Was soll das? Die Datei ist leer! ");
     StopRun(screen, 0);
   }
-  EncodingScan encoding(job.SourceEncoding);
+  EncodingScan encoding(job.Settings.Encoding);
   const PreScan scan = ScanMarks(file, encoding);
   file.Close();
   if (const std::optional<std::uint64_t> end_mark = file.EndOfTextOffset()) {

@@ -156,9 +156,10 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
   std::size_t left_cr_count = 0;
   const int first_end = w.LookAheadEnd();
   int covered = first_end;  // the cells that were there before are covered up to here
-  const auto cells_after = [&](int end) { return static_cast<std::size_t>(kWindowCells - end); };
   // Only sources with CR LF line ends have any to follow.
-  bool follow_crs = std::memchr(w.Text.data() + first_end + 1, '\r', cells_after(first_end)) != nullptr;
+  bool follow_crs =
+      std::memchr(w.Text.data() + first_end + 1, '\r', static_cast<std::size_t>(kWindowCells - first_end)) != nullptr;
+  const auto window_end = [&] { return static_cast<int>(window[0].size() + window[1].size() + window[2].size()); };
   std::size_t taken = 0;
   std::size_t at = 0;
   for (bool last_plain = true; last_plain;) {
@@ -175,13 +176,12 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
     // The look-ahead line so far becomes current: the copier writes it.
     out.NewLine();
     if (window[2] != kEmptyLine) out.WriteRun(window[2]);
-    const std::array<std::string_view, 3> before = window;
+    follow_crs = follow_crs || cr_lf;
+    const int old_end = follow_crs ? window_end() : 0;
     window = {window[1], window[2], length == 0 ? kEmptyLine : buffered.substr(at, length)};
-    if (follow_crs || cr_lf) {
-      follow_crs = true;
+    if (follow_crs) {
       // A move rewrites the cells up to the old window's end and the new one's.
-      const int old_end = static_cast<int>(before[0].size() + before[1].size() + before[2].size());
-      const int new_end = static_cast<int>(window[0].size() + window[1].size() + window[2].size());
+      const int new_end = window_end();
       const int move_covers = std::max(old_end, new_end);
       covered = std::max(covered, move_covers);
       while (left_cr_count > 0 && left_crs[left_cr_count - 1] <= move_covers) --left_cr_count;

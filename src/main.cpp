@@ -10,14 +10,15 @@
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
-  korvelt::OpenClosedStandardStreams();
+  const korvelt::ClosedStreams closed = korvelt::OpenClosedStandardStreams();
   korvelt::InstallOutOfMemoryReport();
-  // A closed screen must not end the job, and a file-size limit must show as
-  // a failed write, which the job reports, rather than end it unseen.
+  // A reader that has gone is noticed where the write fails, so that the job
+  // can clear up before it ends by the signal; a file-size limit must show
+  // as a failed write, which the job reports, rather than end it unseen.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   korvelt::InstallInterruptHandlers();
-  korvelt::PosixFileSystem files;
+  korvelt::PosixFileSystem files(!closed.Output);
   korvelt::PosixConsole console;
   const char* texinput = std::getenv("TEXINPUT");
   // Memory may run out before the job's own handling is in place.

@@ -1,5 +1,6 @@
 #include "driver/completion.h"
 
+#include "driver/aside.h"
 #include "driver/fatal.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -39,6 +40,41 @@ std::string ShellScriptRenamingBack(const Job& job) {
          move(BackupHostPath(job), job.SourceHostPath);
 }
 
+/// Writes the batch file beside its name and puts it in place with one
+/// rename: an old one is replaced, a link at the name is not followed, and a
+/// failed write leaves no empty or half file behind.
+void WriteBatchFile(Job& job, const std::string& batch_path) {
+  FileSystem& files = job.Files;
+  if (BatchFileHitsJobFile(job, batch_path)) throw RunFault{kFaultAccessDenied, batch_path};
+  const EntryKind there = files.EntryKindAt(batch_path);
+  if (there != EntryKind::kNone && there != EntryKind::kFile && there != EntryKind::kLink) {
+    throw RunFault{kFaultAccessDenied, batch_path};
+  }
+  AsideFile aside = CreateBeside(files, batch_path, std::nullopt);
+  try {
+    TextWriter batch;
+    batch.Open(std::move(aside.Stream));
+    const bool shell = AsksForShellScript(batch_path);
+    if (shell) {
+      batch.Write(ShellScriptRenamingBack(job));
+    } else {
+      const std::string tex = job.SourceName + ".TEX";
+      batch.Write("ren " + tex + " " + job.SourceName + ".TEM\n");
+      batch.Write("ren " + job.SourceDir + job.SourceName + ".TEO " + tex + "\n");
+    }
+    batch.Close();
+    if (shell) files.MakeExecutable(aside.Path);
+    files.Replace(aside.Path, batch_path);
+  } catch (const RunFault&) {
+    try {
+      files.Remove(aside.Path);
+    } catch (const RunFault&) {
+      // Left beside the name; the next run that writes there clears it.
+    }
+    throw;
+  }
+}
+
 /// Writes the batch file that renames back, or tells how to do it by hand.
 void OfferRenamingBack(Job& job) {
   Console& screen = job.Screen;
@@ -56,30 +92,49 @@ void OfferRenamingBack(Job& job) {
   }
   screen.Write("\n");
   if (job.BatchFileName.size() <= 1) return;
-  const std::string batch_path = job.BatchFileName.substr(1);
-  TextWriter batch;
   try {
-    if (BatchFileHitsJobFile(job, batch_path)) throw RunFault{kFaultAccessDenied};
-    batch.Open(job.Files.Create(batch_path));
-    if (AsksForShellScript(batch_path)) {
-      batch.Write(ShellScriptRenamingBack(job));
-      batch.Close();
-      job.Files.MakeExecutable(batch_path);
-    } else {
-      batch.Write("ren " + tex + " " + tem + "\n");
-      batch.Write("ren " + teo + " " + tex + "\n");
-      batch.Close();
-    }
+    WriteBatchFile(job, job.BatchFileName.substr(1));
   } catch (const RunFault&) {
     screen.Write("!Die gewünschte Batch-Datei konnte nicht angelegt werden!\n"_cp);
   }
+}
+
+/// The files are renamed, but a folder's entries may not have reached the
+/// disk: that is said, and the run ends as it would have.
+void SyncFolder(Job& job, const std::string& folder) {
+  try {
+    job.Files.SyncDirectory(folder);
+  } catch (const RunFault& fault) {
+    WriteNaming(job.Screen, "Hinweis: Das Verzeichnis ", folder.empty() ? std::string(".") : folder,
+                " konnte nicht auf die Platte geschrieben werden\n"_cp);
+    job.Screen.Write("         (" + RunErrorText(fault.Code) + "); die Dateien stehen an ihrem Platz.\n");
+  }
+}
+
+/// After the translation failed to take its name: the backup name the
+/// source got goes again, and the screen says where each file now is.
+void PutSourceBack(Job& job, const std::string& backup, bool linked) {
+  Console& screen = job.Screen;
+  WriteNaming(screen, "Die Übersetzung konnte "_cp, job.SourceName + ".TEX", " nicht ersetzen;\n");
+  try {
+    if (linked) {
+      job.Files.Remove(backup);
+    } else {
+      job.Files.Rename(backup, job.SourceHostPath);
+    }
+    WriteNaming(screen, "die Quelle steht wieder unter ", job.SourcePath, ",");
+  } catch (const RunFault&) {
+    WriteNaming(screen, "die Quelle steht unter ", job.SourceDir + job.SourceName + ".TEO", ",");
+  }
+  WriteNaming(screen, " die Übersetzung unter "_cp, job.SourceName + ".TEM", ".\n");
 }
 
 /// The source becomes its backup and the translation takes the source's
 /// name. The backup is first made a second name of the source, so that the
 /// source's own name keeps it until the translation, already on the disk,
 /// takes that name (or replaces an old translation) in one step: a crash
-/// leaves the old or the new file under the name, never neither.
+/// leaves the old or the new file under the name, never neither. A failure
+/// puts the source back under its own name.
 void PutFilesInPlace(Job& job) {
   FileSystem& files = job.Files;
   const std::string backup = BackupHostPath(job);
@@ -87,34 +142,64 @@ void PutFilesInPlace(Job& job) {
   const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
   const bool linked = files.Link(job.SourceHostPath, backup);
   if (!linked) files.Rename(job.SourceHostPath, backup);
-  // Start-up refused a second name of the source there; one made since is
-  // not replaced either.
-  if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied};
-  if (!target_is_source && files.Kind(target) != EntryKind::kDirectory && files.EntryIdentity(target)) {
-    WriteNaming(job.Screen, "        (Alte Datei ", job.SourceName, ".TEX wird überschrieben.)\n"_cp);
+  try {
+    // Start-up refused a second name of the source there; one made since is
+    // not replaced either, nor a device or a FIFO.
+    if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied, target};
+    const EntryKind there = files.EntryKindAt(target);
+    if (!target_is_source && there == EntryKind::kOther) throw RunFault{kFaultAccessDenied, target};
+    if (!target_is_source && there != EntryKind::kNone && there != EntryKind::kDirectory) {
+      WriteNaming(job.Screen, "        (Alte Datei ", job.SourceName, ".TEX wird überschrieben.)\n"_cp);
+    }
+    files.Replace(job.OutputHostName, target);
+  } catch (const RunFault&) {
+    PutSourceBack(job, backup, linked);
+    throw;
   }
-  files.Replace(job.OutputHostName, target);
-  if (linked && !target_is_source) files.Remove(job.SourceHostPath);
-  files.SyncDirectory(job.SourceHostDir);
+  if (linked && !target_is_source) {
+    try {
+      files.Remove(job.SourceHostPath);
+    } catch (const RunFault&) {
+      WriteNaming(job.Screen, "Die Übersetzung steht unter "_cp, job.SourceName + ".TEX", ";");
+      WriteNaming(job.Screen, " die Quelle steht noch unter ", job.SourcePath, " und unter ");
+      WriteNaming(job.Screen, "", job.SourceDir + job.SourceName + ".TEO", ".\n");
+      throw;
+    }
+  }
+  SyncFolder(job, job.SourceHostDir);
   const std::string current = files.CurrentDirectory() + "/";
-  if (current != job.SourceHostDir) files.SyncDirectory(current);
+  if (current != job.SourceHostDir) SyncFolder(job, current);
 }
 
 /// Build-system mode: the translation, already on the disk beside the
-/// target, replaces it in one step; or it goes to standard output.
+/// target, replaces it in one step; or it goes into the stream the target is.
 void DeliverTranslation(Job& job) {
-  const std::string& target = *job.Settings.Output;
-  if (target == "-") {
-    const std::unique_ptr<OutputStream> out = job.Files.StandardOutput();
-    out->Write(job.HeldTranslation.data(), job.HeldTranslation.size());
+  FileSystem& files = job.Files;
+  if (job.WritesIntoStream()) {
+    const std::unique_ptr<OutputStream> out =
+        *job.Settings.Output == "-" ? files.StandardOutput() : files.OpenExisting(job.Target.Path);
+    job.Spool->CopyTo(*out);
     out->Close();
     return;
   }
+  const std::string& target = job.Target.Path;
   // Start-up refused a second name of the source there; one made since is
-  // not replaced either.
-  if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied};
-  job.Files.Replace(job.OutputHostName, target);
-  job.Files.SyncDirectory(SplitPath(target).Directory);
+  // not replaced either, nor a device or a FIFO put there since.
+  const EntryKind there = files.EntryKindAt(target);
+  if (job.HoldsSourceData(target) || (there != EntryKind::kNone && there != EntryKind::kFile && there != EntryKind::kLink)) {
+    throw RunFault{kFaultAccessDenied, target};
+  }
+  files.Replace(job.OutputHostName, target);
+  SyncFolder(job, SplitPath(target).Directory);
+}
+
+/// An editor may have saved the source while the run read it: then the
+/// translation may not match either version, and nothing takes its place.
+void StopIfSourceChanged(Job& job) {
+  if (job.Files.Version(job.SourceHostPath) == job.SourceVersion) return;
+  WriteNaming(job.Screen, "Die Datei ", job.SourcePath, " wurde während des Laufs verändert!\n"_cp);
+  job.Screen.Write("Nichts wird umbenannt oder ersetzt.  Bitte korvelt neu starten."_cp);
+  StopRun(job.Screen, 2);
 }
 
 }  // namespace
@@ -146,7 +231,10 @@ void CompleteJob(Job& job, std::uint8_t reason) {
     job.Report.Severity = 1;
   } else if (job.Report.Severity == 1) {
     screen.Write("Während der Transkription durch KORVELT trat Anlaß zu Warnungen auf...!\n"_cp);
-  } else {
+  }
+  StopIfSourceChanged(job);
+  // Only the log this run made goes; one put in its place since stays.
+  if (job.Report.Severity == 0 && job.Files.Identity(job.LogHostName) == job.CreatedLog) {
     job.Files.Remove(job.LogHostName);
   }
 

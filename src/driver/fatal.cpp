@@ -61,6 +61,10 @@ constexpr std::array kFaultTexts{
     FaultText{104, "Datei nicht zum Lesen geöffnet"_cp},
     FaultText{105, "Datei nicht zum Schreiben geöffnet"_cp},
     FaultText{106, "Ungültiges numerisches Format"_cp},
+    FaultText{107, "Ein-/Ausgabefehler des Datenträgers"_cp},
+    FaultText{108, "Datei- oder Pfadname zu lang"_cp},
+    FaultText{109, "Empfänger der Ausgabe beendet (Pipe unterbrochen)"_cp},
+    FaultText{110, "Dateisystem nur zum Lesen eingebunden"_cp},
     FaultText{155, "Ungültiger Disk-Parameterblock"_cp},
     FaultText{162, "Hardware-Fehler"_cp},
     FaultText{200, "Division durch Null"_cp},
@@ -103,8 +107,10 @@ std::string RunErrorText(std::uint16_t code) {
   return "Undefinierter Laufzeit-Fehler " + std::to_string(code);
 }
 
-void ReportFault(Console& screen, std::uint16_t code) {
+void ReportFault(Console& screen, std::uint16_t code, std::string_view path) {
   if (code != 0) {
+    // The report's own line stays as it always was; the file goes before it.
+    if (!path.empty()) WriteNaming(screen, "\nBetroffene Datei: ", path, "");
     screen.Write("\n!!! Programmabbruch: " + RunErrorText(code) + " !!! ");
     WaitForKey(screen);
   }

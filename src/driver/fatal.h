@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -18,7 +19,8 @@ inline constexpr int kFaultExitCode = 222;
 /// The German text of a fault code.
 std::string RunErrorText(std::uint16_t code);
 
-/// Shows the fault report and waits for a key; the caller then exits with 222.
-void ReportFault(Console& screen, std::uint16_t code);
+/// Shows the fault report, with the file concerned where there is one, and
+/// waits for a key; the caller then exits with 222.
+void ReportFault(Console& screen, std::uint16_t code, std::string_view path = {});
 
 }  // namespace korvelt

@@ -48,9 +48,12 @@ struct Job {
   std::string OutputHostName;  // the translation in the current directory
   std::string LogHostName;     // the log in the current directory
   std::optional<FileIdentity> SourceIdentity;  // the source's data, under whatever name it has
+  std::optional<FileVersion> SourceVersion;    // the source as the run first read it
   std::optional<FileIdentity> CreatedOutput;   // the translation this run created, while it has its name
+  std::optional<FileIdentity> CreatedLog;      // the log this run created, while it has its name
 
-  std::string HeldTranslation;  // with "-output=-": the translation until it goes to standard output
+  OutputTarget Target;                 // with "-output=FILE": where FILE leads
+  std::unique_ptr<SpoolFile> Spool;    // the translation until it goes to a stream that cannot be replaced
 
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job
   Reader Source{Screen};                 // the source file and the window on it
@@ -64,6 +67,11 @@ struct Job {
   /// Build-system mode: the translation replaces a file named on the
   /// command line, and nothing is renamed.
   bool WritesToTarget() const { return Settings.Output.has_value(); }
+  /// Build-system mode with a target that is written into, not replaced:
+  /// standard output, a device, a FIFO.
+  bool WritesIntoStream() const {
+    return WritesToTarget() && (*Settings.Output == "-" || Target.Kind == EntryKind::kOther);
+  }
 
   /// A host text (a name, a path) as the translation and the log take it.
   std::string Written(const std::string& host_text) const { return Codec ? Codec->FromHost(host_text) : host_text; }

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "driver/aside.h"
 #include "driver/completion.h"
 #include "driver/fatal.h"
 #include "driver/job.h"
@@ -95,39 +96,62 @@ void TakeRenamingNames(Job& job) {
   }
 }
 
-/// The names of build-system mode: the log is the target's stem with
-/// ".log" beside it; with "-" for standard output, the log of the normal mode.
+/// Build-system mode with "-": a closed standard output would lose the
+/// translation, where a normal run would have renamed.
+void RequireStandardOutput(Job& job) {
+  if (job.Files.HasStandardOutput()) return;
+  job.Screen.Write("Die Standardausgabe ist geschlossen; die Übersetzung kann dort nicht ankommen!\n"_cp);
+  job.Screen.Write("Bitte die Ausgabe umleiten oder -output=DATEI angeben und korvelt neu starten. ");
+  StopRun(job.Screen, 5);
+}
+
+/// The names of build-system mode. The log of a target that is replaced is
+/// the target's name with ".klog", which no TeX run writes and no other
+/// target shares; standard output, a device and a FIFO have no place beside
+/// them, so their log is the source's name with ".klog", in the current
+/// directory.
 void TakeTargetNames(Job& job) {
   const std::string& target = *job.Settings.Output;
-  if (target == "-") {
-    job.LogHostName = job.HostNameWith(".LOG");
-  } else {
-    const PathParts parts = SplitPath(target);
-    job.LogHostName = parts.Directory + parts.Name + ".log";
+  Console& screen = job.Screen;
+  const auto log_beside = [&job](const std::string& name) {
+    job.LogHostName = name + ".klog";
     job.Report.LogName = job.LogHostName;
-    if (parts.Name.empty() || job.Files.Kind(target) == EntryKind::kDirectory ||
-        SameFile(job.Files, target, job.LogHostName)) {
-      WriteNaming(job.Screen, "Die Ausgabedatei ", target, " kann die Übersetzung nicht aufnehmen!\n"_cp);
-      job.Screen.Write("Bitte einen anderen Namen wählen und korvelt neu starten. "_cp);
-      StopRun(job.Screen, 5);
+  };
+  if (target == "-") {
+    RequireStandardOutput(job);
+    log_beside(job.HostStem + job.HostExt);
+  } else {
+    job.Target = job.Files.Target(target);
+    if (SplitPath(target).Name.empty() || job.Target.Kind == EntryKind::kDirectory) {
+      WriteNaming(screen, "Die Ausgabedatei ", target, " kann die Übersetzung nicht aufnehmen!\n"_cp);
+      screen.Write("Bitte einen anderen Namen wählen und korvelt neu starten. "_cp);
+      StopRun(screen, 5);
     }
-    if (SameFile(job.Files, target, job.SourceHostPath) || job.HoldsSourceData(target)) RefuseToOverwriteSource(job);
+    if (!job.Target.Writable) {
+      WriteNaming(screen, "Die Ausgabedatei ", target, " darf nicht geschrieben werden!\n");
+      screen.Write("Bitte die Rechte prüfen oder einen anderen Namen wählen und korvelt neu starten. "_cp);
+      StopRun(screen, 5);
+    }
+    log_beside(job.Target.Kind == EntryKind::kOther ? job.HostStem + job.HostExt : target);
+    if (SameFile(job.Files, target, job.SourceHostPath) || job.HoldsSourceData(job.Target.Path)) {
+      RefuseToOverwriteSource(job);
+    }
   }
   if (SameFile(job.Files, job.LogHostName, job.SourceHostPath) || job.HoldsSourceData(job.LogHostName)) {
     RefuseToOverwriteSource(job);
   }
 }
 
-/// Keeps the translation in memory until it goes to standard output.
-class HeldStream final : public OutputStream {
+/// Writes into the job's spool file, which the job keeps past the writer.
+class SpoolStream final : public OutputStream {
  public:
-  explicit HeldStream(std::string& held) : held_(held) {}
-  void Write(const char* data, std::size_t size) override { held_.append(data, size); }
+  explicit SpoolStream(SpoolFile& spool) : spool_(spool) {}
+  void Write(const char* data, std::size_t size) override { spool_.Write(data, size); }
   void Sync() override {}
   void Close() override {}
 
  private:
-  std::string& held_;
+  SpoolFile& spool_;
 };
 
 /// The source as the reader takes it: code page 437 bytes.
@@ -144,21 +168,22 @@ std::unique_ptr<OutputStream> Encoded(const Job& job, std::unique_ptr<OutputStre
                                               byte_order_mark && job.Codec->ByteOrderMark());
 }
 
-/// Build-system mode: a new file beside the target, which replaces the
-/// target only when the job completes as the normal mode would rename.
-void CreateTemporaryTranslation(Job& job) {
-  const PathParts parts = SplitPath(*job.Settings.Output);
-  constexpr int kTries = 1000;
-  for (int i = 0; i < kTries; ++i) {
-    const std::string name = parts.Directory + "." + parts.Name + parts.Extension + ".korvelt-" + std::to_string(i);
-    if (std::unique_ptr<OutputStream> stream = job.Files.CreateNew(name)) {
-      job.OutputHostName = name;
-      job.OutputFile.Open(Encoded(job, std::move(stream), true));
-      job.CreatedOutput = job.Files.Identity(name);
-      return;
-    }
+/// Build-system mode: the translation goes where it can wait for the end
+/// of the run: beside the target, which it then replaces, or into a file
+/// without a name, whose content then goes into a stream.
+void OpenTranslationForTarget(Job& job) {
+  if (job.WritesIntoStream()) {
+    job.Spool = job.Files.Spool();
+    job.OutputFile.Open(Encoded(job, std::make_unique<SpoolStream>(*job.Spool), true));
+    return;
   }
-  throw RunFault{kFaultAccessDenied};
+  // A replaced file keeps its permission bits.
+  std::optional<std::uint32_t> mode;
+  if (job.Target.Kind == EntryKind::kFile) mode = job.Target.Mode;
+  AsideFile aside = CreateBeside(job.Files, job.Target.Path, mode);
+  job.OutputHostName = aside.Path;
+  job.OutputFile.Open(Encoded(job, std::move(aside.Stream), true));
+  job.CreatedOutput = job.Files.Identity(job.OutputHostName);
 }
 
 void OpenFiles(Job& job) {
@@ -168,15 +193,14 @@ void OpenFiles(Job& job) {
     TakeRenamingNames(job);
   }
   job.Source.File.Open(Decoded(job, job.Files.OpenRead(job.SourceHostPath)));
-  if (!job.WritesToTarget()) {
+  if (job.WritesToTarget()) {
+    OpenTranslationForTarget(job);
+  } else {
     job.OutputFile.Open(Encoded(job, job.Files.Create(job.OutputHostName), true));
     job.CreatedOutput = job.Files.Identity(job.OutputHostName);
-  } else if (*job.Settings.Output == "-") {
-    job.OutputFile.Open(Encoded(job, std::make_unique<HeldStream>(job.HeldTranslation), true));
-  } else {
-    CreateTemporaryTranslation(job);
   }
   job.Report.Log.Open(Encoded(job, job.Files.Create(job.LogHostName), false));
+  job.CreatedLog = job.Files.Identity(job.LogHostName);
 
   job.OutputFile.Write(std::string(" %%% This is KORVELT Version ") + kVersion + ", transcribing " +
                        job.Written(job.SourceName) + "\n");
@@ -264,7 +288,7 @@ int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const O
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;
     } catch (const RunFault& fault) {
-      ReportFault(host.Screen, fault.Code);
+      ReportFault(host.Screen, fault.Code, fault.Path);
     } catch (const std::bad_alloc&) {
       ReportFault(host.Screen, kFaultOutOfMemory);
     }

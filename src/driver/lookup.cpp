@@ -135,14 +135,17 @@ FoundSource FindSource(Job& job) {
     StopRun(screen, 5);
   }
   // A second run on the same source would translate and rename under the
-  // first one's hands.
-  job.SourceLock = job.Files.TryLock(source.HostPath);
+  // first one's hands. Runs that only read it may share it.
+  job.SourceLock = job.Files.TryLock(source.HostPath, !job.WritesToTarget());
   if (job.SourceLock == nullptr) {
     WriteNaming(screen, "Die Datei ", source.Path, " wird gerade von einem anderen korvelt-Lauf bearbeitet!\n");
     screen.Write("Bitte dessen Ende abwarten und korvelt neu starten. ");
     StopRun(screen, 5);
   }
 
+  // An editor does not respect the lock: completion compares this version
+  // with the one the source has then.
+  job.SourceVersion = job.Files.Version(source.HostPath);
   LineReader file;
   file.Open(job.Files.OpenRead(source.HostPath));
   if (file.AtEnd()) {

@@ -21,20 +21,26 @@ enum FaultCode : std::uint16_t {
   kFaultPathNotFound = 3,
   kFaultTooManyFiles = 4,
   kFaultAccessDenied = 5,
+  kFaultCannotCopy = 17,
   kFaultInternal = 88,
   kFaultReadPastEnd = 100,
   kFaultDiskFull = 101,
+  kFaultInputOutput = 107,
+  kFaultNameTooLong = 108,
+  kFaultBrokenPipe = 109,
+  kFaultReadOnlyFileSystem = 110,
   kFaultOutOfMemory = 203,
 };
 
 /// Thrown to end the run as a fault; the entry point reports it and exits with 222.
 struct RunFault {
   std::uint16_t Code = 0;
+  std::string Path;  // the file or folder concerned, as the job named it; empty for none
 };
 
 /// Ends the run as the internal consistency stop: a value that the
 /// program's own logic excludes has turned up.
-[[noreturn]] inline void InternalStop() { throw RunFault{kFaultInternal}; }
+[[noreturn]] inline void InternalStop() { throw RunFault{kFaultInternal, {}}; }
 
 /// Thrown by StopRun to end the run in a controlled way with an exit code.
 struct RunEnded {
@@ -68,7 +74,8 @@ class OutputStream {
 
 /// What a path leads to, links followed: kFile is a regular file only;
 /// kOther is anything else that exists (a FIFO, a device, a socket).
-enum class EntryKind { kNone, kFile, kDirectory, kOther };
+/// kLink only where the entry itself is asked for.
+enum class EntryKind { kNone, kFile, kDirectory, kOther, kLink };
 
 /// What makes a file the same file under any of its names and links.
 struct FileIdentity {
@@ -77,10 +84,36 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// Held for as long as it lives: an exclusive advisory lock on a file.
+/// A file's identity with what changes when it is written: two versions
+/// differ after the file was replaced or written in place.
+struct FileVersion {
+  FileIdentity Identity;
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedNanoseconds = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+/// Held for as long as it lives: an advisory lock on a file.
 class FileLock {
  public:
   virtual ~FileLock() = default;
+};
+
+/// A file without a name that holds data until it may be delivered, so
+/// that memory stays flat however much it holds.
+class SpoolFile : public OutputStream {
+ public:
+  /// Copies all that has been written to `out`.
+  virtual void CopyTo(OutputStream& out) = 0;
+};
+
+/// Where the translation of build-system mode goes: the name the user gave,
+/// links followed to the final name.
+struct OutputTarget {
+  std::string Path;        // the final name; the given one where it leads to a descriptor
+  EntryKind Kind = EntryKind::kNone;  // what is there now
+  bool Writable = false;   // the user may write it (and, for a file, its folder)
+  std::uint32_t Mode = 0;  // the permission bits of an existing file
 };
 
 /// The file system, with host paths ("/" separated). Failures throw RunFault.
@@ -88,18 +121,38 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<InputStream> OpenRead(const std::string& path) = 0;
-  /// Creates the file, or empties it when it exists.
+  /// Creates the file new under `path`: a link or a regular file at that
+  /// name is removed first, never followed or emptied; anything else there
+  /// (a folder, a FIFO, a device) is refused (kFaultAccessDenied).
   virtual std::unique_ptr<OutputStream> Create(const std::string& path) = 0;
-  /// Creates a file that does not exist yet; nothing when the name is taken.
-  virtual std::unique_ptr<OutputStream> CreateNew(const std::string& path) = 0;
+  /// Creates a file that does not exist yet, links not followed, and holds a
+  /// lock on it while the stream lives; nothing when the name is taken. With
+  /// `mode`, the file gets those permission bits whatever the umask.
+  virtual std::unique_ptr<OutputStream> CreateNew(const std::string& path, std::optional<std::uint32_t> mode) = 0;
+  /// Removes a file that CreateNew made and that no stream holds any more
+  /// (its run was killed); false when it is held or is no such file.
+  virtual bool RemoveLeftover(const std::string& path) = 0;
+  /// Opens an existing file that is not a regular one (a device, a FIFO, a
+  /// terminal) to write into it, at its end where it has one.
+  virtual std::unique_ptr<OutputStream> OpenExisting(const std::string& path) = 0;
+  /// A file without a name in the temporary folder.
+  virtual std::unique_ptr<SpoolFile> Spool() = 0;
+  /// False when the process was started with its standard output closed.
+  virtual bool HasStandardOutput() = 0;
   /// The process's standard output, as a stream of its own.
   virtual std::unique_ptr<OutputStream> StandardOutput() = 0;
+  /// What the target of build-system mode is.
+  virtual OutputTarget Target(const std::string& path) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
+  /// What the directory entry itself is: a link is kLink, not followed.
+  virtual EntryKind EntryKindAt(const std::string& path) = 0;
   /// The identity of the file a path leads to (links followed); nothing
   /// when there is none.
   virtual std::optional<FileIdentity> Identity(const std::string& path) = 0;
   /// The identity of the directory entry itself: a link is not followed.
   virtual std::optional<FileIdentity> EntryIdentity(const std::string& path) = 0;
+  /// The version of the file a path leads to; nothing when there is none.
+  virtual std::optional<FileVersion> Version(const std::string& path) = 0;
   /// The names in a directory; nothing when it may not be listed or does
   /// not exist. Other failures (memory, the device) throw RunFault.
   virtual std::optional<std::vector<std::string>> List(const std::string& directory) = 0;
@@ -118,9 +171,9 @@ class FileSystem {
   /// Writes a directory's entries through to the disk, where the directory
   /// can be opened for it.
   virtual void SyncDirectory(const std::string& path) = 0;
-  /// Takes an exclusive lock on an existing file without waiting; nothing
-  /// when another process holds it.
-  virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
+  /// Takes a lock on an existing file without waiting: an exclusive one, or
+  /// one shared with other shared holders; nothing when it cannot be had.
+  virtual std::unique_ptr<FileLock> TryLock(const std::string& path, bool exclusive) = 0;
   /// The absolute path of the current directory, without a trailing "/".
   virtual std::string CurrentDirectory() = 0;
   /// The absolute path of an existing file with every link resolved.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
 
@@ -34,14 +36,18 @@ std::uint16_t FaultFromErrno(int error, std::uint16_t fallback) {
     case ENFILE: return kFaultTooManyFiles;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EEXIST:
     case EISDIR:
     case EBUSY:
     case ETXTBSY: return kFaultAccessDenied;
+    case EXDEV: return kFaultCannotCopy;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return kFaultDiskFull;
+    case EIO: return kFaultInputOutput;
+    case ENAMETOOLONG: return kFaultNameTooLong;
+    case EPIPE: return kFaultBrokenPipe;
+    case EROFS: return kFaultReadOnlyFileSystem;
     case ENOMEM: return kFaultOutOfMemory;
     default: return fallback;
   }
@@ -49,7 +55,15 @@ std::uint16_t FaultFromErrno(int error, std::uint16_t fallback) {
 
 namespace {
 
-[[noreturn]] void Fail(std::uint16_t fallback) { throw RunFault{FaultFromErrno(errno, fallback)}; }
+[[noreturn]] void Fail(std::uint16_t fallback, const std::string& path) {
+  throw RunFault{FaultFromErrno(errno, fallback), path};
+}
+
+/// The reader of a pipe has gone: the run ends quietly, as by SIGPIPE.
+[[noreturn]] void EndForBrokenPipe() {
+  NoteBrokenPipe();
+  throw RunInterrupted{SIGPIPE};
+}
 
 /// Writes a descriptor's data through to the disk. A file system that
 /// cannot do so for this kind of file is no fault of the job.
@@ -57,13 +71,24 @@ bool Synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ERO
 
 /// Opened without waiting so that a FIFO cannot block the run, the
 /// descriptor then reads and writes as any other.
-void StopNonBlocking(int fd) {
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied);
+void StopNonBlocking(int fd, const std::string& path) {
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Fail(kFaultAccessDenied, path);
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+/// True when the name still leads to the file open on `fd`, not through a link.
+bool NameHolds(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && IdentityOf(named) == IdentityOf(open);
 }
 
 class PosixInputStream final : public InputStream {
  public:
-  explicit PosixInputStream(int fd) : fd_(fd) {}
+  PosixInputStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixInputStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -74,21 +99,36 @@ class PosixInputStream final : public InputStream {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) throw RunFault{kFaultReadPastEnd};
+      if (errno != EINTR) Fail(kFaultReadPastEnd, path_);
     }
   }
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) Fail(kFaultReadPastEnd);
+    if (::close(fd) != 0) Fail(kFaultReadPastEnd, path_);
   }
 
  private:
   int fd_;
+  std::string path_;
 };
+
+/// Writes all of `data`; a full disk, or any other failure, is a fault.
+void WriteFully(int fd, const char* data, std::size_t size, const std::string& path) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) EndForBrokenPipe();
+      Fail(kFaultDiskFull, path);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
 
 class PosixOutputStream final : public OutputStream {
  public:
-  explicit PosixOutputStream(int fd) : fd_(fd) {}
+  PosixOutputStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixOutputStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -96,26 +136,47 @@ class PosixOutputStream final : public OutputStream {
   PosixOutputStream& operator=(const PosixOutputStream&) = delete;
 
   void Sync() override {
-    if (!Synced(fd_)) Fail(kFaultDiskFull);
+    if (!Synced(fd_)) Fail(kFaultDiskFull, path_);
   }
-  void Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        Fail(kFaultDiskFull);
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-  }
+  void Write(const char* data, std::size_t size) override { WriteFully(fd_, data, size, path_); }
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) Fail(kFaultDiskFull);
+    if (::close(fd) != 0) Fail(kFaultDiskFull, path_);
   }
 
  private:
   int fd_;
+  std::string path_;
+};
+
+class PosixSpoolFile final : public SpoolFile {
+ public:
+  PosixSpoolFile(int fd, std::string folder) : fd_(fd), folder_(std::move(folder)) {}
+  ~PosixSpoolFile() override { ::close(fd_); }
+  PosixSpoolFile(const PosixSpoolFile&) = delete;
+  PosixSpoolFile& operator=(const PosixSpoolFile&) = delete;
+
+  void Write(const char* data, std::size_t size) override {
+    WriteFully(fd_, data, size, folder_);
+    size_ += size;
+  }
+  void Sync() override {}
+  void Close() override {}
+  void CopyTo(OutputStream& out) override {
+    std::vector<char> block(std::size_t{1} << 16);
+    for (std::uint64_t at = 0; at < size_;) {
+      const ssize_t n = ::pread(fd_, block.data(), block.size(), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail(kFaultReadPastEnd, folder_);
+      out.Write(block.data(), static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string folder_;  // where it is held, for a fault report
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace
@@ -124,55 +185,168 @@ std::unique_ptr<InputStream> PosixFileSystem::OpenRead(const std::string& path) 
   // Opened without waiting, so that a FIFO put in place of a file cannot
   // block the run; only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail(kFaultFileNotFound);
-  auto stream = std::make_unique<PosixInputStream>(fd);
+  if (fd < 0) Fail(kFaultFileNotFound, path);
+  auto stream = std::make_unique<PosixInputStream>(fd, path);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) Fail(kFaultFileNotFound);
-  if (!S_ISREG(info.st_mode)) throw RunFault{kFaultAccessDenied};
-  StopNonBlocking(fd);
+  if (::fstat(fd, &info) != 0) Fail(kFaultFileNotFound, path);
+  if (!S_ISREG(info.st_mode)) throw RunFault{kFaultAccessDenied, path};
+  StopNonBlocking(fd, path);
   return stream;
 }
 
 std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
-  // A FIFO in the way must not block the run: without a reader it fails.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) Fail(kFaultAccessDenied);
-  auto stream = std::make_unique<PosixOutputStream>(fd);
-  StopNonBlocking(fd);
+  // A link or an old file at the name goes; what it led to is never
+  // written. Another run may put a file there between the two steps.
+  constexpr int kTries = 8;
+  for (int i = 0; i < kTries; ++i) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) throw RunFault{kFaultAccessDenied, path};
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(kFaultAccessDenied, path);
+    } else if (errno != ENOENT) {
+      Fail(kFaultAccessDenied, path);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::make_unique<PosixOutputStream>(fd, path);
+    if (errno != EEXIST) Fail(kFaultAccessDenied, path);
+  }
+  throw RunFault{kFaultAccessDenied, path};
+}
+
+std::unique_ptr<OutputStream> PosixFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return nullptr;
+    Fail(kFaultAccessDenied, path);
+  }
+  auto stream = std::make_unique<PosixOutputStream>(fd, path);
+  // A file system that keeps no modes leaves the file as it is made.
+  if (mode) static_cast<void>(::fchmod(fd, static_cast<mode_t>(*mode)));
+  // The lock marks the file as a live run's. A run that clears up leftovers
+  // may have locked it first and is about to remove the name: another name.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return nullptr;
+    break;  // a file system without locks
+  }
+  if (!NameHolds(path, fd)) return nullptr;
   return stream;
 }
 
-std::unique_ptr<OutputStream> PosixFileSystem::CreateNew(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return nullptr;
-    Fail(kFaultAccessDenied);
+bool PosixFileSystem::RemoveLeftover(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool removed = false;
+  // Held by nobody: the run that made it has ended without removing it.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      NameHolds(path, fd)) {
+    removed = ::unlink(path.c_str()) == 0;
   }
-  return std::make_unique<PosixOutputStream>(fd);
+  ::close(fd);
+  return removed;
 }
+
+std::unique_ptr<OutputStream> PosixFileSystem::OpenExisting(const std::string& path) {
+  // A FIFO waits here for its reader, as it does for any program writing it.
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) return std::make_unique<PosixOutputStream>(fd, path);
+    if (errno != EINTR) Fail(kFaultAccessDenied, path);
+    ThrowIfInterrupted();
+  }
+}
+
+std::unique_ptr<SpoolFile> PosixFileSystem::Spool() {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+  int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unnamed at once.
+    std::string name = JoinPath(folder, "korvelt-XXXXXX");
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) Fail(kFaultAccessDenied, folder);
+    ::unlink(name.c_str());
+  }
+  return std::make_unique<PosixSpoolFile>(fd, folder);
+}
+
+bool PosixFileSystem::HasStandardOutput() { return standard_output_; }
 
 std::unique_ptr<OutputStream> PosixFileSystem::StandardOutput() {
   // A stream of its own, so that closing it checks the writes without
   // closing the process's descriptor.
   const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) Fail(kFaultTooManyFiles);
-  return std::make_unique<PosixOutputStream>(fd);
+  if (fd < 0) Fail(kFaultTooManyFiles, "-");
+  return std::make_unique<PosixOutputStream>(fd, "-");
+}
+
+namespace {
+
+EntryKind KindOf(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return EntryKind::kLink;
+  if (S_ISDIR(info.st_mode)) return EntryKind::kDirectory;
+  return S_ISREG(info.st_mode) ? EntryKind::kFile : EntryKind::kOther;
+}
+
+/// A name of the process's own descriptors, which no file may replace.
+bool NamesDescriptor(std::string_view path) { return path.starts_with("/proc/") || path.starts_with("/dev/fd/"); }
+
+}  // namespace
+
+OutputTarget PosixFileSystem::Target(const std::string& path) {
+  OutputTarget target;
+  std::string name = path;
+  // Links are followed by hand, so that a link to a name not yet taken
+  // leads to that name and a descriptor's name is never resolved further.
+  constexpr int kMostLinks = 40;
+  for (int hops = 0;; ++hops) {
+    if (NamesDescriptor(name)) {
+      target.Path = name;
+      target.Kind = EntryKind::kOther;
+      target.Writable = ::access(name.c_str(), W_OK) == 0;
+      return target;
+    }
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) {
+      if (errno != ENOENT) return target;  // not writable
+      break;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      target.Kind = KindOf(info);
+      target.Mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+      break;
+    }
+    if (hops == kMostLinks) return target;
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(name.c_str(), text.data(), text.size());
+    if (n <= 0) return target;
+    text.resize(static_cast<std::size_t>(n));
+    name = text.starts_with('/') ? text : JoinPath(DirectoryPart(name), text);
+  }
+  target.Path = name;
+  const std::string folder = DirectoryPart(name);
+  const bool folder_writable = ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+  switch (target.Kind) {
+    case EntryKind::kNone: target.Writable = folder_writable; break;
+    case EntryKind::kFile: target.Writable = folder_writable && ::access(name.c_str(), W_OK) == 0; break;
+    case EntryKind::kOther: target.Writable = ::access(name.c_str(), W_OK) == 0; break;
+    default: break;
+  }
+  return target;
 }
 
 EntryKind PosixFileSystem::Kind(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return EntryKind::kNone;
-  if (S_ISDIR(info.st_mode)) return EntryKind::kDirectory;
-  return S_ISREG(info.st_mode) ? EntryKind::kFile : EntryKind::kOther;
+  return KindOf(info);
 }
 
-namespace {
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+EntryKind PosixFileSystem::EntryKindAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return EntryKind::kNone;
+  return KindOf(info);
 }
-
-}  // namespace
 
 std::optional<FileIdentity> PosixFileSystem::Identity(const std::string& path) {
   struct stat info {};
@@ -186,6 +360,14 @@ std::optional<FileIdentity> PosixFileSystem::EntryIdentity(const std::string& pa
   return IdentityOf(info);
 }
 
+std::optional<FileVersion> PosixFileSystem::Version(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  return FileVersion{IdentityOf(info), static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec};
+}
+
 std::optional<std::vector<std::string>> PosixFileSystem::List(const std::string& directory) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
@@ -195,7 +377,7 @@ std::optional<std::vector<std::string>> PosixFileSystem::List(const std::string&
         errno == ENAMETOOLONG) {
       return std::nullopt;
     }
-    Fail(kFaultPathNotFound);
+    Fail(kFaultPathNotFound, directory);
   }
   std::vector<std::string> names;
   try {
@@ -211,10 +393,20 @@ std::optional<std::vector<std::string>> PosixFileSystem::List(const std::string&
   ::closedir(dir);
   if (error != 0) {
     errno = error;
-    Fail(kFaultPathNotFound);
+    Fail(kFaultPathNotFound, directory);
   }
   return names;
 }
+
+namespace {
+
+/// The name a failed rename or link concerns: the one that is missing, or
+/// else the one it was to make.
+[[noreturn]] void FailMoving(const std::string& from, const std::string& to) {
+  Fail(kFaultAccessDenied, errno == ENOENT ? from : to);
+}
+
+}  // namespace
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
@@ -223,18 +415,18 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) {
     return;
   }
-  if (errno != ENOSYS && errno != EINVAL) Fail(kFaultAccessDenied);
+  if (errno != ENOSYS && errno != EINVAL) FailMoving(from, to);
 #endif
-  if (Kind(to) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
-  if (::rename(from.c_str(), to.c_str()) != 0) Fail(kFaultAccessDenied);
+  if (Kind(to) != EntryKind::kNone) throw RunFault{kFaultAccessDenied, to};
+  if (::rename(from.c_str(), to.c_str()) != 0) FailMoving(from, to);
 }
 
 void PosixFileSystem::Replace(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) Fail(kFaultAccessDenied);
+  if (::rename(from.c_str(), to.c_str()) != 0) FailMoving(from, to);
 }
 
 void PosixFileSystem::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied);
+  if (::unlink(path.c_str()) != 0) Fail(kFaultAccessDenied, path);
 }
 
 void PosixFileSystem::MakeExecutable(const std::string& path) {
@@ -250,20 +442,21 @@ void PosixFileSystem::MakeExecutable(const std::string& path) {
 bool PosixFileSystem::Link(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return true;
   if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK || errno == ENOSYS) return false;
-  Fail(kFaultAccessDenied);
+  FailMoving(from, to);
 }
 
 void PosixFileSystem::SyncDirectory(const std::string& path) {
   // A folder that may not be read cannot be opened to be synced; its entries
   // reach the disk in the file system's own time.
-  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = path.empty() ? "." : path;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   const bool synced = Synced(fd);
   const int error = errno;
   ::close(fd);
   if (!synced) {
     errno = error;
-    Fail(kFaultDiskFull);
+    Fail(kFaultInputOutput, folder);
   }
 }
 
@@ -282,11 +475,11 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
-std::unique_ptr<FileLock> PosixFileSystem::TryLock(const std::string& path) {
+std::unique_ptr<FileLock> PosixFileSystem::TryLock(const std::string& path, bool exclusive) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail(kFaultFileNotFound);
+  if (fd < 0) Fail(kFaultFileNotFound, path);
   auto lock = std::make_unique<PosixFileLock>(fd);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return nullptr;
     break;  // a file system without locks: the run goes on unguarded
@@ -296,7 +489,7 @@ std::unique_ptr<FileLock> PosixFileSystem::TryLock(const std::string& path) {
 
 std::string PosixFileSystem::CurrentDirectory() {
   std::string path(PATH_MAX, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) Fail(kFaultPathNotFound);
+  if (::getcwd(path.data(), path.size()) == nullptr) Fail(kFaultPathNotFound, ".");
   path.resize(std::strlen(path.c_str()));
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -304,7 +497,7 @@ std::string PosixFileSystem::CurrentDirectory() {
 
 std::string PosixFileSystem::ResolvedPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) Fail(kFaultFileNotFound);
+  if (resolved == nullptr) Fail(kFaultFileNotFound, path);
   std::string result(resolved);
   std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
   return result;
@@ -481,6 +674,10 @@ void PosixConsole::Flush() {
     const ssize_t n = ::write(screen_fd_, pending_.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EPIPE) {
+      // Whoever read the screen has gone: the run ends quietly, as by SIGPIPE.
+      NoteBrokenPipe();
+      break;
     } else if (n == 0 || errno != EINTR) {
       break;  // a closed screen does not stop the job
     }
@@ -538,9 +735,11 @@ void PosixConsole::DiscardKeys() {
   }
 }
 
-void OpenClosedStandardStreams() {
+ClosedStreams OpenClosedStandardStreams() {
+  ClosedStreams closed;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) closed.Output = true;
     // The lower descriptors are open by now, so open normally returns this one.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) {
@@ -548,6 +747,7 @@ void OpenClosedStandardStreams() {
       ::close(null);
     }
   }
+  return closed;
 }
 
 std::string ProgramPathOfProcess(const char* argv0) {

@@ -12,13 +12,23 @@ std::uint16_t FaultFromErrno(int error, std::uint16_t fallback);
 
 class PosixFileSystem final : public FileSystem {
  public:
+  /// `standard_output`: false when the process was started with it closed.
+  explicit PosixFileSystem(bool standard_output = true) : standard_output_(standard_output) {}
+
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
-  std::unique_ptr<OutputStream> CreateNew(const std::string& path) override;
+  std::unique_ptr<OutputStream> CreateNew(const std::string& path, std::optional<std::uint32_t> mode) override;
+  bool RemoveLeftover(const std::string& path) override;
+  std::unique_ptr<OutputStream> OpenExisting(const std::string& path) override;
+  std::unique_ptr<SpoolFile> Spool() override;
+  bool HasStandardOutput() override;
   std::unique_ptr<OutputStream> StandardOutput() override;
+  OutputTarget Target(const std::string& path) override;
   EntryKind Kind(const std::string& path) override;
+  EntryKind EntryKindAt(const std::string& path) override;
   std::optional<FileIdentity> Identity(const std::string& path) override;
   std::optional<FileIdentity> EntryIdentity(const std::string& path) override;
+  std::optional<FileVersion> Version(const std::string& path) override;
   std::optional<std::vector<std::string>> List(const std::string& directory) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
@@ -26,9 +36,12 @@ class PosixFileSystem final : public FileSystem {
   void Remove(const std::string& path) override;
   void MakeExecutable(const std::string& path) override;
   void SyncDirectory(const std::string& path) override;
-  std::unique_ptr<FileLock> TryLock(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path, bool exclusive) override;
   std::string CurrentDirectory() override;
   std::string ResolvedPath(const std::string& path) override;
+
+ private:
+  bool standard_output_;
 };
 
 /// Standard output as the screen and standard input as the keyboard.
@@ -68,10 +81,15 @@ class PosixConsole final : public Console {
 /// handling end with the heap-overflow report and exit code 222.
 void InstallOutOfMemoryReport();
 
+/// Which standard streams the process was started without.
+struct ClosedStreams {
+  bool Output = false;
+};
+
 /// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
 /// closed, so that no file the job opens takes the place of the keyboard or
 /// the screen. Called before anything else opens a file.
-void OpenClosedStandardStreams();
+ClosedStreams OpenClosedStandardStreams();
 
 /// The process's own host: its file system, console, program path and TEXINPUT.
 std::string ProgramPathOfProcess(const char* argv0);

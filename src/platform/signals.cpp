@@ -118,6 +118,10 @@ void InstallInterruptHandlers() {
 
 int PendingInterrupt() { return g_interrupt; }
 
+void NoteBrokenPipe() {
+  if (g_interrupt == 0) g_interrupt = SIGPIPE;
+}
+
 void ThrowIfInterrupted() {
   if (g_interrupt != 0) [[unlikely]] throw RunInterrupted{g_interrupt};
 }

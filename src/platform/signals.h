@@ -16,6 +16,10 @@ void InstallInterruptHandlers();
 /// The signal that asked the run to end, or 0.
 int PendingInterrupt();
 
+/// Records that a reader of the screen or of standard output has gone, as
+/// a SIGPIPE would: the run ends as by that signal.
+void NoteBrokenPipe();
+
 /// Throws RunInterrupted when a signal has asked the run to end.
 void ThrowIfInterrupted();
 

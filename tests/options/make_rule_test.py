@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A make rule that translates with the output option: the .tex is made,
 the .ktx source stays as it was, a second make has nothing to do, and a
-changed source with an error leaves the last good .tex in place. With "-o -"
-the same translation comes on standard output, the screen on standard error.
+changed source with an error leaves the last good .tex in place, its log
+named song.tex.klog. The log TeX keeps of song.tex, song.log, is never
+touched. With "-o -" the same translation comes on standard output, the
+screen on standard error.
 
 Usage: make_rule_test.py KORVELT
 """
@@ -34,6 +36,9 @@ def main():
             f.write(SOURCE)
         # The source's time lies in the past, so that a translation made now is newer.
         os.utime(os.path.join(work, "song.ktx"), (1_000_000_000, 1_000_000_000))
+        tex_log = b"This is TeX's log of song.tex.\n"
+        with open(os.path.join(work, "song.log"), "wb") as f:
+            f.write(tex_log)
 
         first = make(work, korvelt)
         if first.returncode != 0:
@@ -50,7 +55,7 @@ def main():
         except FileNotFoundError:
             failures.append("song.tex was not made")
             translation = b""
-        if listing(work) != ["Makefile", "song.ktx", "song.tex"]:
+        if listing(work) != ["Makefile", "song.ktx", "song.log", "song.tex"]:
             failures.append(f"files after the first make: {listing(work)}")
 
         piped = subprocess.run([korvelt, "-interaction=nonstopmode", "-o", "-", "song.ktx"], cwd=work,
@@ -59,7 +64,7 @@ def main():
             failures.append(f"-o - gave exit code {piped.returncode} and {piped.stdout[:200]!r}")
         if not piped.stderr.startswith(b"**********  This is KORVELT"):
             failures.append(f"-o - screen on standard error: {piped.stderr[:200]!r}")
-        if listing(work) != ["Makefile", "song.ktx", "song.tex"]:
+        if listing(work) != ["Makefile", "song.ktx", "song.log", "song.tex"]:
             failures.append(f"files after -o -: {listing(work)}")
 
         second = make(work, korvelt)
@@ -76,8 +81,11 @@ def main():
         with open(os.path.join(work, "song.tex"), "rb") as f:
             if f.read() != translation:
                 failures.append("a failed run changed song.tex")
-        if listing(work) != ["Makefile", "song.ktx", "song.log", "song.tex"]:
+        if listing(work) != ["Makefile", "song.ktx", "song.log", "song.tex", "song.tex.klog"]:
             failures.append(f"files after the failed make: {listing(work)}")
+        with open(os.path.join(work, "song.log"), "rb") as f:
+            if f.read() != tex_log:
+                failures.append("TeX's song.log was changed")
     for failure in failures:
         print(f"make rule: {failure}")
     return 1 if failures else 0

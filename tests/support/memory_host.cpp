@@ -48,6 +48,36 @@ class MemoryOutputStream final : public OutputStream {
   std::string path_;
 };
 
+/// A stream of CreateNew: its file counts as a live run's while it lives.
+class HeldOutputStream final : public OutputStream {
+ public:
+  HeldOutputStream(MemoryFileSystem& files, std::string path)
+      : files_(files), path_(std::move(path)), stream_(files, path_) {}
+  ~HeldOutputStream() override { files_.Release(path_); }
+  HeldOutputStream(const HeldOutputStream&) = delete;
+  HeldOutputStream& operator=(const HeldOutputStream&) = delete;
+
+  void Write(const char* data, std::size_t size) override { stream_.Write(data, size); }
+  void Sync() override { stream_.Sync(); }
+  void Close() override { stream_.Close(); }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string path_;
+  MemoryOutputStream stream_;
+};
+
+class MemorySpoolFile final : public SpoolFile {
+ public:
+  void Write(const char* data, std::size_t size) override { held_.append(data, size); }
+  void Sync() override {}
+  void Close() override {}
+  void CopyTo(OutputStream& out) override { out.Write(held_.data(), held_.size()); }
+
+ private:
+  std::string held_;
+};
+
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem(std::string current_directory)
@@ -63,6 +93,18 @@ void MemoryFileSystem::AddFile(const std::string& path, std::string content) {
   const std::string absolute = Absolute(path);
   AddDirectory(DirectoryPart(absolute));
   files_[absolute] = std::move(content);
+  Changed(absolute);
+}
+
+void MemoryFileSystem::AddDevice(const std::string& path) {
+  AddFile(path, "");
+  devices_.insert(Absolute(path));
+}
+
+void MemoryFileSystem::Touch(const std::string& path, std::string content) {
+  const std::string absolute = Absolute(path);
+  files_[absolute] = std::move(content);
+  Changed(absolute);
 }
 
 void MemoryFileSystem::AddDirectory(const std::string& path) {
@@ -83,7 +125,7 @@ std::optional<std::string> MemoryFileSystem::Content(const std::string& path) co
 void MemoryFileSystem::Check(Operation operation, const std::string& absolute_path) const {
   if (!failure_rule_) return;
   if (const std::optional<std::uint16_t> code = failure_rule_(operation, absolute_path)) {
-    throw RunFault{*code};
+    throw RunFault{*code, absolute_path};
   }
 }
 
@@ -91,22 +133,77 @@ std::unique_ptr<InputStream> MemoryFileSystem::OpenRead(const std::string& path)
   const std::string absolute = Absolute(path);
   Check(Operation::kOpenRead, absolute);
   const auto it = files_.find(absolute);
-  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound, absolute};
   return std::make_unique<MemoryInputStream>(*this, absolute, it->second);
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::Create(const std::string& path) {
   const std::string absolute = Absolute(path);
   Check(Operation::kCreate, absolute);
-  if (directories_.count(DirectoryPart(absolute)) == 0) throw RunFault{kFaultPathNotFound};
-  if (directories_.count(absolute) != 0) throw RunFault{kFaultAccessDenied};
+  if (directories_.count(DirectoryPart(absolute)) == 0) throw RunFault{kFaultPathNotFound, absolute};
+  if (directories_.count(absolute) != 0 || devices_.count(absolute) != 0 || read_only_.count(absolute) != 0) {
+    throw RunFault{kFaultAccessDenied, absolute};
+  }
   files_[absolute].clear();
+  Changed(absolute);
+  modes_.erase(absolute);
+  executables_.erase(absolute);
   return std::make_unique<MemoryOutputStream>(*this, absolute);
 }
 
-std::unique_ptr<OutputStream> MemoryFileSystem::CreateNew(const std::string& path) {
-  if (Kind(path) != EntryKind::kNone) return nullptr;
-  return Create(path);
+std::unique_ptr<OutputStream> MemoryFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
+  const std::string absolute = Absolute(path);
+  if (Kind(absolute) != EntryKind::kNone) return nullptr;
+  Create(absolute);
+  if (mode) modes_[absolute] = *mode;
+  held_.insert(absolute);
+  return std::make_unique<HeldOutputStream>(*this, absolute);
+}
+
+bool MemoryFileSystem::RemoveLeftover(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  if (files_.count(absolute) == 0 || devices_.count(absolute) != 0 || held_.count(absolute) != 0 ||
+      locked_.count(absolute) != 0) {
+    return false;
+  }
+  Remove(absolute);
+  return true;
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::OpenExisting(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  Check(Operation::kCreate, absolute);
+  if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound, absolute};
+  return std::make_unique<MemoryOutputStream>(*this, absolute);
+}
+
+std::unique_ptr<SpoolFile> MemoryFileSystem::Spool() { return std::make_unique<MemorySpoolFile>(); }
+
+OutputTarget MemoryFileSystem::Target(const std::string& path) {
+  const std::string absolute = Absolute(path);
+  OutputTarget target{absolute, Kind(absolute), false, 0};
+  const bool folder_writable =
+      directories_.count(DirectoryPart(absolute)) != 0 && read_only_.count(DirectoryPart(absolute)) == 0;
+  target.Writable = read_only_.count(absolute) == 0 &&
+                    (target.Kind == EntryKind::kOther || (target.Kind != EntryKind::kDirectory && folder_writable));
+  if (target.Kind == EntryKind::kFile) target.Mode = ModeOf(absolute).value_or(0644);
+  return target;
+}
+
+std::optional<std::uint32_t> MemoryFileSystem::ModeOf(const std::string& path) const {
+  const auto it = modes_.find(Absolute(path));
+  if (it == modes_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<FileVersion> MemoryFileSystem::Version(const std::string& path) {
+  const std::optional<FileIdentity> identity = Identity(path);
+  if (!identity) return std::nullopt;
+  const std::string absolute = Absolute(path);
+  const auto content = files_.find(absolute);
+  const auto generation = generations_.find(absolute);
+  return FileVersion{*identity, content == files_.end() ? 0 : content->second.size(),
+                     generation == generations_.end() ? 0 : static_cast<std::int64_t>(generation->second)};
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::StandardOutput() {
@@ -116,6 +213,7 @@ std::unique_ptr<OutputStream> MemoryFileSystem::StandardOutput() {
 
 EntryKind MemoryFileSystem::Kind(const std::string& path) {
   const std::string absolute = Absolute(path);
+  if (devices_.count(absolute) != 0) return EntryKind::kOther;
   if (files_.count(absolute) != 0) return EntryKind::kFile;
   if (directories_.count(absolute) != 0) return EntryKind::kDirectory;
   return EntryKind::kNone;
@@ -154,22 +252,33 @@ void MemoryFileSystem::Move(const std::string& from, const std::string& to, Oper
   const std::string target = Absolute(to);
   Check(operation, source);
   const auto it = files_.find(source);
-  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound, source};
   // A rename refuses any target; a replacement only a directory.
   const bool refused = operation == Operation::kRename ? Kind(target) != EntryKind::kNone
                                                        : directories_.count(target) != 0;
-  if (refused) throw RunFault{kFaultAccessDenied};
+  if (refused) throw RunFault{kFaultAccessDenied, target};
   std::string content = std::move(it->second);
   files_.erase(it);
   files_[target] = std::move(content);
+  devices_.erase(target);
+  generations_[target] = generations_[source];
+  generations_.erase(source);
+  executables_.erase(target);
   if (executables_.erase(source) != 0) executables_.insert(target);
+  modes_.erase(target);
+  if (const auto mode = modes_.find(source); mode != modes_.end()) {
+    modes_[target] = mode->second;
+    modes_.erase(mode);
+  }
 }
 
 void MemoryFileSystem::Remove(const std::string& path) {
   const std::string absolute = Absolute(path);
   Check(Operation::kRemove, absolute);
-  if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound};
+  if (files_.erase(absolute) == 0) throw RunFault{kFaultFileNotFound, absolute};
   executables_.erase(absolute);
+  modes_.erase(absolute);
+  generations_.erase(absolute);
 }
 
 void MemoryFileSystem::MakeExecutable(const std::string& path) {
@@ -186,10 +295,12 @@ bool MemoryFileSystem::Link(const std::string& from, const std::string& to) {
   const std::string source = Absolute(from);
   const std::string target = Absolute(to);
   Check(Operation::kLink, source);
+  if (!links_) return false;
   const auto it = files_.find(source);
-  if (it == files_.end()) throw RunFault{kFaultFileNotFound};
-  if (Kind(target) != EntryKind::kNone) throw RunFault{kFaultAccessDenied};
+  if (it == files_.end()) throw RunFault{kFaultFileNotFound, source};
+  if (Kind(target) != EntryKind::kNone) throw RunFault{kFaultAccessDenied, target};
   files_[target] = it->second;
+  generations_[target] = generations_[source];
   return true;
 }
 
@@ -198,10 +309,10 @@ void MemoryFileSystem::SyncDirectory(const std::string& path) {
   Check(Operation::kSync, absolute);
 }
 
-std::unique_ptr<FileLock> MemoryFileSystem::TryLock(const std::string& path) {
+std::unique_ptr<FileLock> MemoryFileSystem::TryLock(const std::string& path, bool exclusive) {
   const std::string absolute = Absolute(path);
-  if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound};
-  if (locked_.count(absolute) != 0) return nullptr;
+  if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound, absolute};
+  if (locked_.count(absolute) != 0 || (exclusive && shared_locked_.count(absolute) != 0)) return nullptr;
   return std::make_unique<FileLock>();
 }
 

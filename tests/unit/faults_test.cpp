@@ -29,6 +29,7 @@
 
 #include "driver/job_driver.h"
 #include "support/memory_host.h"
+#include "platform/paths.h"
 #include "platform/posix_host.h"
 
 namespace korvelt {
@@ -63,7 +64,10 @@ const std::map<std::uint16_t, std::string> kFaultTexts = {
     {101, "Platten-Schreibfehler (Disk voll)"},
 };
 
-std::string Report(std::uint16_t code) { return "\n!!! Programmabbruch: " + kFaultTexts.at(code) + " !!! \xFE\n"; }
+/// The fault report for a code, naming the file concerned.
+std::string Report(std::uint16_t code, const std::string& path) {
+  return "\nBetroffene Datei: " + path + "\n!!! Programmabbruch: " + kFaultTexts.at(code) + " !!! \xFE\n";
+}
 
 const std::string kBatchMessage = "!Die gew\x81nschte Batch-Datei konnte nicht angelegt werden!\n";
 const std::string kNormalEnd = " (normal termination of job)  Have a good time and enjoy your music ! \x0E \x02\n\n\n";
@@ -105,10 +109,10 @@ class WatchedConsole final : public Console {
 /// Checks the end of a run through the fault report: the report closes the
 /// screen, shows up once, and the run waited for a key between its text and
 /// the character 254.
-void ExpectFaultReport(int exit_code, const WatchedConsole& console, std::uint16_t code) {
+void ExpectFaultReport(int exit_code, const WatchedConsole& console, std::uint16_t code, const std::string& path) {
   EXPECT_EQ(222, exit_code);
   const std::string& screen = console.Screen();
-  const std::string report = Report(code);
+  const std::string report = Report(code, path);
   ASSERT_TRUE(screen.ends_with(report)) << "screen ends with: "
                                         << screen.substr(screen.size() - std::min<std::size_t>(screen.size(), 160));
   EXPECT_EQ(screen.find("Programmabbruch"), screen.rfind("Programmabbruch"));
@@ -179,6 +183,7 @@ const std::string kOldTranslation = "/work/song.tex";
 const std::string kOutputPath = "/work/song.tem";
 const std::string kLogPath = "/work/song.log";
 const std::string kBatchPath = "/work/undo.bat";
+const std::string kBatchAside = "/work/.undo.bat.korvelt-0";  // written there, then renamed
 const std::string kBatchText = "ren SONG.TEX SONG.TEM\nren /TEXIN/SUB/SONG.TEO SONG.TEX\n";
 
 struct Scenario {
@@ -330,8 +335,9 @@ TEST_P(FaultEachStep, UndisturbedRunRenamesInTheDefinedOrder) {
   if (!s.SourceHere) expected.push_back({Operation::kRemove, source, 1});
   expected.push_back({Operation::kSync, s.SourceHere ? "/work" : "/texin/sub", 1});
   if (!s.SourceHere) expected.push_back({Operation::kSync, "/work", 1});
-  expected.push_back({Operation::kCreate, kBatchPath, 1});
-  expected.push_back({Operation::kCloseWrite, kBatchPath, 1});
+  expected.push_back({Operation::kCreate, kBatchAside, 1});
+  expected.push_back({Operation::kCloseWrite, kBatchAside, 1});
+  expected.push_back({Operation::kReplace, kBatchAside, 1});
   EXPECT_EQ(expected, milestones);
 
   // The source is big enough for several reads and several writes.
@@ -356,8 +362,12 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
   // The source's old name goes only when it lies elsewhere.
   const std::size_t remove_source = reference.IndexOf(Operation::kRemove, s.SourcePath());
   const std::size_t replace_old = reference.IndexOf(Operation::kReplace, kOutputPath);
-  const std::size_t create_batch = reference.IndexOf(Operation::kCreate, kBatchPath);
+  const std::size_t create_batch = reference.IndexOf(Operation::kCreate, kBatchAside);
   ASSERT_LT(replace_old, create_batch);
+  // The batch file's steps begin with the listing of its folder for names
+  // that killed runs left beside it.
+  const std::size_t batch_begins = create_batch - 1;
+  ASSERT_EQ(Operation::kList, steps[batch_begins].Op);
   const std::string translation = *reference.files.Content(kOldTranslation);
 
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -370,29 +380,61 @@ TEST_P(FaultEachStep, EndsAsDefinedAndKeepsTheSource) {
       return std::nullopt;
     });
 
-    // The run did the same as the undisturbed one up to the failing step and nothing after it.
-    ASSERT_EQ(std::vector<Step>(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(i) + 1), run.steps);
+    // The run did the same as the undisturbed one up to the failing step;
+    // after it, only the undoing of what that step was part of.
+    const auto done = static_cast<std::ptrdiff_t>(i) + 1;
+    ASSERT_LE(static_cast<std::size_t>(done), run.steps.size());
+    ASSERT_EQ(std::vector<Step>(steps.begin(), steps.begin() + done),
+              std::vector<Step>(run.steps.begin(), run.steps.begin() + done));
+    const bool folder_sync = failing.Op == Operation::kSync && run.files.Kind(failing.Path) == EntryKind::kDirectory;
+    const bool batch_step = i >= batch_begins;
+    if (!batch_step && !folder_sync) {
+      for (auto undo = run.steps.begin() + done; undo != run.steps.end(); ++undo) {
+        EXPECT_TRUE(undo->Op == Operation::kRemove || undo->Op == Operation::kRename) << Describe(*undo);
+      }
+    }
 
     ExpectedTree tree;
-    if (failing.Path == kBatchPath) {
-      // The batch file is not worth stopping the job for.
+    if (batch_step) {
+      // The batch file is not worth stopping the job for, and no half of it stays.
       EXPECT_EQ(s.ExitCode, exit_code);
       EXPECT_EQ(reference.console.Screen().substr(0, reference.screen_at_step[create_batch]) + kBatchMessage +
                     kNormalEnd,
                 run.console.Screen());
       tree = {{s.BackupPath(), {s.Source}}, {kOldTranslation, {translation}}};
       if (s.KeepsLog) tree[kLogPath] = {reference.written[kLogPath]};
-      if (i > create_batch) tree[kBatchPath] = {s.BatchText(), Expected::kBeginningOf};
+    } else if (folder_sync) {
+      // The files are in place: the run says which folder may not be on the
+      // disk and ends as it would have.
+      EXPECT_EQ(s.ExitCode, exit_code);
+      const std::string& screen = reference.console.Screen();
+      const std::size_t at = reference.screen_at_step[i];
+      EXPECT_EQ(screen.substr(0, at) + "Hinweis: Das Verzeichnis " + failing.Path +
+                    "/ konnte nicht auf die Platte geschrieben werden\n"
+                    "         (" + kFaultTexts.at(code) + "); die Dateien stehen an ihrem Platz.\n" + screen.substr(at),
+                run.console.Screen());
+      tree = {{s.BackupPath(), {s.Source}}, {kOldTranslation, {translation}}, {kBatchPath, {s.BatchText()}}};
+      if (s.KeepsLog) tree[kLogPath] = {reference.written[kLogPath]};
     } else {
-      ExpectFaultReport(exit_code, run.console, code);
-      // The screen showed what the undisturbed run showed up to that step.
-      EXPECT_EQ(reference.console.Screen().substr(0, reference.screen_at_step[i]) + Report(code),
+      ExpectFaultReport(exit_code, run.console, code, failing.Path);
+      // The screen showed what the undisturbed run showed up to that step,
+      // and where the translation could not take its place, where the source is.
+      std::string where;
+      if (i == replace_old) {
+        where = "Die \x9A" "bersetzung konnte SONG.TEX nicht ersetzen;\ndie Quelle steht wieder unter " +
+                UpperAscii(s.SourcePath()) + ", die \x9A" "bersetzung unter SONG.TEM.\n";
+      } else if (i == remove_source) {
+        where = "Die \x9A" "bersetzung steht unter SONG.TEX; die Quelle steht noch unter " +
+                UpperAscii(s.SourcePath()) + " und unter " + UpperAscii(s.BackupPath()) + ".\n";
+      }
+      EXPECT_EQ(reference.console.Screen().substr(0, reference.screen_at_step[i]) + where + Report(code, failing.Path),
                 run.console.Screen());
       tree = InitialTree(s);
       if (i > create_output) tree[kOutputPath] = {reference.written[kOutputPath], Expected::kBeginningOf};
       if (i > create_log) tree[kLogPath] = {reference.written[kLogPath], Expected::kBeginningOf};
       if (i > remove_log) tree.erase(kLogPath);
-      if (i > link_source) tree[s.BackupPath()] = {s.Source};
+      // A failed replacement takes the second name of the source back.
+      if (i > link_source && i != replace_old) tree[s.BackupPath()] = {s.Source};
       // Up to the one-step replacement the old translation (or the source,
       // under the same name) stays whole; after it the new one is in place.
       if (i > replace_old) {
@@ -448,8 +490,8 @@ TEST_P(FaultAtStep, ShowsTheReportAndLeavesTheFiles) {
   });
   const std::string& screen = run.console.Screen();
   if (c.ExitCode == 222) {
-    ExpectFaultReport(exit_code, run.console, c.Code);
-    EXPECT_TRUE(screen.ends_with(c.ScreenBefore + Report(c.Code))) << screen;
+    ExpectFaultReport(exit_code, run.console, c.Code, c.Failing.Path);
+    EXPECT_TRUE(screen.ends_with(c.ScreenBefore + Report(c.Code, c.Failing.Path))) << screen;
   } else {
     EXPECT_EQ(c.ExitCode, exit_code);
     EXPECT_TRUE(screen.ends_with(c.ScreenBefore + kBatchMessage + kNormalEnd)) << screen;
@@ -499,18 +541,29 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"translation_cannot_be_put_on_the_disk", kSmallSource,
                   {Operation::kSync, kOutputPath, 1}, 101, 222, "",
                   {{kSourcePath, {kSmallSource}}, {kOldTranslation, {"old translation\n"}}}},
+        // The source loses the second name it got, and the screen says where each file is.
         FaultCase{"translation_cannot_replace_the_old_one", kSmallWarningSource,
-                  {Operation::kReplace, kOutputPath, 1}, 5, 222, kOldTexNotice,
-                  {{kSourcePath, {kSmallWarningSource}}, {kBackupPath, {kSmallWarningSource}},
-                   {kOldTranslation, {"old translation\n"}}}},
+                  {Operation::kReplace, kOutputPath, 1}, 5, 222,
+                  kOldTexNotice + "Die \x9A" "bersetzung konnte SONG.TEX nicht ersetzen;\n"
+                  "die Quelle steht wieder unter /TEXIN/SUB/SONG.TEX, die \x9A" "bersetzung unter SONG.TEM.\n",
+                  {{kSourcePath, {kSmallWarningSource}}, {kOldTranslation, {"old translation\n"}}}},
         FaultCase{"source_keeps_its_old_name_too", kSmallSource,
-                  {Operation::kRemove, kSourcePath, 1}, 5, 222, kOldTexNotice,
+                  {Operation::kRemove, kSourcePath, 1}, 5, 222,
+                  kOldTexNotice + "Die \x9A" "bersetzung steht unter SONG.TEX; die Quelle steht noch unter "
+                  "/TEXIN/SUB/SONG.TEX und unter /TEXIN/SUB/SONG.TEO.\n",
                   {{kSourcePath, {kSmallSource}}, {kBackupPath, {kSmallSource}}}},
         FaultCase{"batch_file_directory_gone", kSmallSource,
-                  {Operation::kCreate, kBatchPath, 1}, 3, 0, kOldTexNotice + "\n", {{kBackupPath, {kSmallSource}}}},
+                  {Operation::kCreate, kBatchAside, 1}, 3, 0, kOldTexNotice + "\n", {{kBackupPath, {kSmallSource}}}},
+        // Neither an empty nor a half batch file is left.
         FaultCase{"batch_file_cannot_be_written", kSmallWarningSource,
-                  {Operation::kWrite, kBatchPath, 1}, 101, 1, kOldTexNotice + "\n",
-                  {{kBackupPath, {kSmallWarningSource}}, {kBatchPath, {""}}}}),
+                  {Operation::kWrite, kBatchAside, 1}, 101, 1, kOldTexNotice + "\n",
+                  {{kBackupPath, {kSmallWarningSource}}}},
+        FaultCase{"batch_file_cannot_be_closed", kSmallWarningSource,
+                  {Operation::kCloseWrite, kBatchAside, 1}, 101, 1, kOldTexNotice + "\n",
+                  {{kBackupPath, {kSmallWarningSource}}}},
+        FaultCase{"batch_file_cannot_take_its_name", kSmallWarningSource,
+                  {Operation::kReplace, kBatchAside, 1}, 5, 1, kOldTexNotice + "\n",
+                  {{kBackupPath, {kSmallWarningSource}}}}),
     [](const ::testing::TestParamInfo<FaultCase>& param_info) { return param_info.param.Name; });
 
 // ---------------------------------------------------------------------------
@@ -543,7 +596,7 @@ TEST_P(FaultRenameTarget, ExistingTargetIsRefused) {
     }
     return std::nullopt;
   });
-  ExpectFaultReport(exit_code, run.console, 5);
+  ExpectFaultReport(exit_code, run.console, 5, c.Path);
   std::map<std::string, std::string> left = run.files.Files();
   left.erase(kOutputPath);
   left.erase(kLogPath);
@@ -563,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{kSourcePath, {BuildSource(2, 3)}}, {kOldTranslation, {"old translation\n"}}}},
         IntruderCase{"translation_name_taken_by_a_directory",
                      {Operation::kReplace, kOutputPath, 1}, kOldTranslation, true,
-                     {{kSourcePath, {BuildSource(2, 3)}}, {kBackupPath, {BuildSource(2, 3)}}}}),
+                     {{kSourcePath, {BuildSource(2, 3)}}}}),
     [](const ::testing::TestParamInfo<IntruderCase>& param_info) { return param_info.param.Name; });
 
 TEST(FaultRenameTarget, OldTranslationThatIsADirectoryIsNotDeletedAndBlocksTheRenaming) {
@@ -571,8 +624,9 @@ TEST(FaultRenameTarget, OldTranslationThatIsADirectoryIsNotDeletedAndBlocksTheRe
   JobRun run(scenario);
   run.files.Remove(kOldTranslation);
   run.files.AddFile("/work/song.tex/notes.txt", "kept\n");
-  ExpectFaultReport(run.Run(), run.console, 5);
-  EXPECT_EQ(kSmallSource, run.files.Content(kBackupPath).value_or("(missing)"));
+  ExpectFaultReport(run.Run(), run.console, 5, kOldTranslation);
+  EXPECT_EQ(kSmallSource, run.files.Content(kSourcePath).value_or("(missing)"));
+  EXPECT_FALSE(run.files.Content(kBackupPath));
   EXPECT_EQ("kept\n", run.files.Content("/work/song.tex/notes.txt").value_or("(missing)"));
   EXPECT_EQ(std::string::npos, run.console.Screen().find("(Alte Datei SONG.TEX"));
 }
@@ -637,7 +691,7 @@ TEST_P(FaultWhileTranslating, StopsAtOnceAndKeepsTheSource) {
         return c.Code;
       });
   ASSERT_TRUE(failed.has_value()) << "the failing operation never came";
-  ExpectFaultReport(exit_code, run.console, c.Code);
+  ExpectFaultReport(exit_code, run.console, c.Code, c.Path);
   EXPECT_EQ(*failed, run.steps.back()) << "the run went on after the fault";
 
   const std::string output = run.files.Content(kOutputPath).value_or("(missing)");
@@ -785,6 +839,7 @@ struct DiskCase {
   std::function<void(DiskJob&, const std::string& screen)> AtKey;  // runs at each wait for a key
   int ExitCode;
   std::uint16_t Code;        // of the report when the exit code is 222
+  std::string FaultPath;     // the file the report names: as the job names it, "/" for the root of the tree
   ExpectedTree Tree;         // relative paths; the translation by the placeholder below
 };
 
@@ -807,10 +862,12 @@ TEST_P(FaultOnDisk, EndsAsDefinedAndKeepsTheSource) {
   });
   const int exit_code = disk.Run(console, c.Parameters);
   if (c.ExitCode == 222) {
-    ExpectFaultReport(exit_code, console, c.Code);
+    ExpectFaultReport(exit_code, console, c.Code,
+                      c.FaultPath.starts_with('/') ? disk.Path(c.FaultPath.substr(1)) : c.FaultPath);
   } else {
     EXPECT_EQ(c.ExitCode, exit_code);
-    EXPECT_TRUE(console.Screen().ends_with(kBatchMessage + kNormalEnd)) << console.Screen();
+    EXPECT_TRUE(console.Screen().ends_with(kNormalEnd)) << console.Screen();
+    EXPECT_EQ(std::string::npos, console.Screen().find(kBatchMessage)) << console.Screen();
   }
   const std::string translation = TranslationOf(c.Source);
   ExpectedTree tree;
@@ -838,60 +895,61 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Write("work/song.tem/keep", "kept\n");
                    return std::nullopt;
                  },
-                 {"sub/song"}, {}, {}, 222, 5,
+                 {"sub/song"}, {}, {}, 222, 5, "song.tem",
                  {{"texin/sub/song.tex", {kDiskSource}}, {"work/song.tem/keep", {"kept\n"}}}},
-        DiskCase{"translation_on_a_full_device", kDiskSource,
+        // Links named like the job's files are removed, never written through.
+        DiskCase{"translation_name_is_a_link_to_a_full_device", kDiskSource,
                  [](DiskJob& d) -> std::optional<std::string> {
                    std::filesystem::create_symlink("/dev/full", d.Path("work/song.tem"));
                    d.Write("work/song.tex", "old translation\n");
                    return std::nullopt;
                  },
-                 {"sub/song"}, {}, {}, 222, 101,
-                 {{"texin/sub/song.tex", {kDiskSource}}, {"work/song.tem", {"-> /dev/full"}},
-                  {"work/song.tex", {"old translation\n"}}, {"work/song.log", kPartOfLog}}},
-        DiskCase{"log_on_a_full_device", kDiskSource,
+                 {"sub/song"}, {}, {}, 0, 0, "",
+                 {{"texin/sub/song.teo", {kDiskSource}}, {"work/song.tex", {kTranslationPlaceholder}}}},
+        DiskCase{"log_name_is_a_link_to_a_full_device", kDiskSource,
                  [](DiskJob& d) -> std::optional<std::string> {
                    std::filesystem::create_symlink("/dev/full", d.Path("work/song.log"));
                    return std::nullopt;
                  },
-                 {"sub/song"}, {}, {}, 222, 101,
-                 {{"texin/sub/song.tex", {kDiskSource}}, {"work/song.log", {"-> /dev/full"}},
-                  {"work/song.tem", kPartOfTranslation}}},
+                 {"sub/song"}, {}, {}, 0, 0, "",
+                 {{"texin/sub/song.teo", {kDiskSource}}, {"work/song.tex", {kTranslationPlaceholder}}}},
         DiskCase{"current_directory_immutable", kDiskSource,
                  [](DiskJob& d) { return d.MakeImmutable("work"); },
-                 {"sub/song"}, {}, {}, 222, 5, {{"texin/sub/song.tex", {kDiskSource}}}},
+                 {"sub/song"}, {}, {}, 222, 5, "song.tem", {{"texin/sub/song.tex", {kDiskSource}}}},
         DiskCase{"source_immutable", kDiskSource,
                  [](DiskJob& d) { return d.MakeImmutable("texin/sub/song.tex"); },
-                 {"sub/song"}, {}, {}, 222, 5,
+                 {"sub/song"}, {}, {}, 222, 5, "/texin/sub/song.teo",
                  {{"texin/sub/song.tex", {kDiskSource}}, {"work/song.tem", {kTranslationPlaceholder}}}},
+        // The source gets its own name back.
         DiskCase{"old_translation_immutable", kDiskSource,
                  [](DiskJob& d) {
                    d.Write("work/song.tex", "old translation\n");
                    return d.MakeImmutable("work/song.tex");
                  },
-                 {"sub/song"}, {}, {}, 222, 5,
-                 {{"texin/sub/song.tex", {kDiskSource}}, {"texin/sub/song.teo", {kDiskSource}},
-                  {"work/song.tex", {"old translation\n"}}, {"work/song.tem", {kTranslationPlaceholder}}}},
+                 {"sub/song"}, {}, {}, 222, 5, "song.tex",
+                 {{"texin/sub/song.tex", {kDiskSource}}, {"work/song.tex", {"old translation\n"}},
+                  {"work/song.tem", {kTranslationPlaceholder}}}},
         DiskCase{"backup_appears_while_the_job_asks", kErrorSource, Nothing, {"sub/song"}, {"", "j"},
                  [](DiskJob& d, const std::string& screen) {
                    if (screen.ends_with(kRenameQuestion)) d.Write("texin/sub/song.teo", "in the way\n");
                  },
-                 222, 5,
+                 222, 5, "/texin/sub/song.teo",
                  {{"texin/sub/song.tex", {kErrorSource}}, {"texin/sub/song.teo", {"in the way\n"}},
                   {"work/song.tem", {kTranslationPlaceholder}}, {"work/song.log", kWholeLog}}},
         DiskCase{"disk_fills_while_translating", kLargeDiskSource,
                  [](DiskJob& d) { return d.MountSmallDisk(std::size_t{256} * 1024); },
-                 {"sub/song"}, {}, {}, 222, 101,
+                 {"sub/song"}, {}, {}, 222, 101, "song.tem",
                  {{"texin/sub/song.tex", {kLargeDiskSource}}, {"work/song.tem", kPartOfTranslation},
                   {"work/song.log", kPartOfLog}}},
-        DiskCase{"batch_file_on_a_full_device", kDiskSource,
+        // The batch file takes the link's place.
+        DiskCase{"batch_file_name_is_a_link_to_a_full_device", kDiskSource,
                  [](DiskJob& d) -> std::optional<std::string> {
                    std::filesystem::create_symlink("/dev/full", d.Path("work/undo.bat"));
                    return std::nullopt;
                  },
-                 {"sub/song", "!undo.bat"}, {}, {}, 0, 0,
+                 {"sub/song", "!undo.bat"}, {}, {}, 0, 0, "",
                  {{"texin/sub/song.teo", {kDiskSource}}, {"work/song.tex", {kTranslationPlaceholder}},
-                  {"work/undo.bat", {"-> /dev/full"}}}}),
+                  {"work/undo.bat", {"ren SONG.TEX SONG.TEM\nren ", Expected::kStartingWith}}}}),
     [](const ::testing::TestParamInfo<DiskCase>& param_info) { return param_info.param.Name; });
 
 // ---------------------------------------------------------------------------

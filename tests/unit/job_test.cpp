@@ -170,6 +170,21 @@ TEST(FaultReport, NamesTheFaultWaitsAndEndsWith222) {
   EXPECT_EQ("\xFE\n", silent.Screen());
 }
 
+// The file concerned goes on a line of its own before the report; the
+// causes the DOS texts do not cover have texts of their own.
+TEST(FaultReport, NamesTheFileAndTheRealCause) {
+  for (const auto& [code, text] : std::vector<std::pair<std::uint16_t, std::string>>{
+           {kFaultInputOutput, "Ein-/Ausgabefehler des Datentr\x84gers"},
+           {kFaultNameTooLong, "Datei- oder Pfadname zu lang"},
+           {kFaultBrokenPipe, "Empf\x84nger der Ausgabe beendet (Pipe unterbrochen)"},
+           {kFaultReadOnlyFileSystem, "Dateisystem nur zum Lesen eingebunden"},
+           {kFaultCannotCopy, "RENAME kann nicht kopieren"}}) {
+    ScriptedConsole screen({"k"});
+    ReportFault(screen, code, "undo.sh");
+    EXPECT_EQ("\nBetroffene Datei: undo.sh\n!!! Programmabbruch: " + text + " !!! \xFE\n", screen.Screen());
+  }
+}
+
 MemoryFileSystem FilesWithSong() {
   MemoryFileSystem files;
   files.AddFile("/work/song.tex", kSong);
@@ -434,6 +449,55 @@ TEST(Utf8Job, TooManyCharactersBeyondTheCodePageTouchNoFile) {
       << result.Screen;
   EXPECT_EQ(1u, files.Files().size());
   EXPECT_EQ(text + "\n!!\n4 c\n!!\n", files.Content("/work/song.tex"));
+}
+
+// Without hard links the source is renamed to its backup name; when the
+// translation then cannot take its name, the source gets its own back.
+TEST(Completion, WithoutHardLinksAFailedReplacementPutsTheSourceBack) {
+  MemoryFileSystem files = FilesWithSong();
+  files.DenyLinks();
+  files.SetFailureRule([](MemoryFileSystem::Operation op, const std::string& path) -> std::optional<std::uint16_t> {
+    if (op == MemoryFileSystem::Operation::kReplace && path == "/work/song.tem") return kFaultInputOutput;
+    return std::nullopt;
+  });
+  const auto result = RunInMemory(files, {"song"}, {"k"});
+  files.SetFailureRule({});
+  EXPECT_EQ(222, result.ExitCode);
+  EXPECT_EQ(kSong, files.Content("/work/song.tex").value_or("(missing)"));
+  EXPECT_FALSE(files.Content("/work/song.teo"));
+  EXPECT_NE(std::string::npos,
+            result.Screen.find("Die \x9A" "bersetzung konnte SONG.TEX nicht ersetzen;\n"
+                               "die Quelle steht wieder unter /WORK/SONG.TEX, die \x9A" "bersetzung unter SONG.TEM.\n"
+                               "\nBetroffene Datei: /work/song.tem\n!!! Programmabbruch: Ein-/Ausgabefehler"))
+      << result.Screen;
+  // The next run is not stopped by a backup left behind.
+  EXPECT_EQ(0, RunInMemory(files, {"song"}).ExitCode);
+}
+
+// An editor saving the source while the run reads it: nothing is renamed
+// or replaced, whatever the mode, and the run ends with 2.
+TEST(WholeJob, SourceChangedDuringTheRunRenamesAndReplacesNothing) {
+  const std::string saved = "Text\n!!\n4 c d e\n!!\n";
+  for (const bool to_target : {false, true}) {
+    MemoryFileSystem files = FilesWithSong();
+    files.AddFile("/work/out.tex", "the last translation\n");
+    files.SetFailureRule([&](MemoryFileSystem::Operation op, const std::string& path) -> std::optional<std::uint16_t> {
+      if (op == MemoryFileSystem::Operation::kCloseRead && path == "/work/song.tex") files.Touch(path, saved);
+      return std::nullopt;
+    });
+    std::vector<std::string> parameters = {"song"};
+    if (to_target) parameters.insert(parameters.begin(), "-output=out.tex");
+    const auto result = RunInMemory(files, parameters);
+    files.SetFailureRule({});
+    EXPECT_EQ(2, result.ExitCode) << to_target;
+    EXPECT_TRUE(result.Screen.ends_with("Die Datei /WORK/SONG.TEX wurde w\x84hrend des Laufs ver\x84ndert!\n"
+                                        "Nichts wird umbenannt oder ersetzt.  Bitte korvelt neu starten.\n"))
+        << result.Screen;
+    EXPECT_EQ(saved, *files.Content("/work/song.tex"));
+    EXPECT_FALSE(files.Content("/work/song.teo"));
+    EXPECT_EQ("the last translation\n", *files.Content("/work/out.tex"));
+    EXPECT_EQ(!to_target, files.Content("/work/song.tem").has_value()) << to_target;
+  }
 }
 
 }  // namespace

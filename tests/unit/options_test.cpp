@@ -303,11 +303,13 @@ TEST(OutputOption, ReplacesTheTargetOnlyWhereTheNormalModeWouldRename) {
     } else {
       EXPECT_EQ("the last translation\n", target) << where;
     }
-    EXPECT_EQ(c.LogKept, files.Content("/work/out/song.log").has_value()) << where;
+    // The log is the target's whole name with ".klog": TeX's own log of the
+    // target, song.log, is never the run's.
+    EXPECT_EQ(c.LogKept, files.Content("/work/out/song.tex.klog").has_value()) << where;
     std::vector<std::string> names;
     for (const auto& [path, content] : files.Files()) names.push_back(path);
     std::vector<std::string> expected = {"/work/out/song.tex", "/work/song.ktx", "/work/song.teo"};
-    if (c.LogKept) expected.insert(expected.begin(), "/work/out/song.log");
+    if (c.LogKept) expected.insert(expected.begin() + 1, "/work/out/song.tex.klog");
     EXPECT_EQ(expected, names) << where;
     EXPECT_EQ(std::string::npos, result.Screen.find("umbenannt werden")) << where;
   }
@@ -343,19 +345,112 @@ TEST(OutputOption, DashSendsTheTranslationToStandardOutputAndTheScreenToStandard
     if (!faulty) {
       EXPECT_TRUE(out.starts_with(" %%% This is KORVELT") && out.ends_with("\\bye\n")) << out;
     }
-    EXPECT_EQ(faulty, files.Content("/work/song.log").has_value());
+    // Its log is the source's name with ".klog": song.log is TeX's.
+    EXPECT_EQ(faulty, files.Content("/work/song.tex.klog").has_value());
     EXPECT_FALSE(files.Content("/work/song.teo"));
   }
 }
 
 TEST(OutputOption, RefusesTargetsThatWouldHitTheSourceOrTheLog) {
-  for (const char* target : {"song.tex", "./SONG.TEX", "song.log", "sub/", "sub"}) {
+  struct Case {
+    const char* Target;
+    const char* Source;
+  };
+  for (const Case& c : {Case{"song.tex", "song.tex"}, Case{"./SONG.TEX", "song.tex"}, Case{"sub/", "song.tex"},
+                        Case{"sub", "song.tex"}, Case{"out.tex", "out.tex.klog"}}) {
     MemoryFileSystem files;
-    files.AddFile("/work/song.tex", "!!\n4 c d\n!!\n");
+    files.AddFile(std::string("/work/") + c.Source, "!!\n4 c d\n!!\n");
     files.AddDirectory("/work/sub");
-    const auto result = RunInMemory(files, {"-o", target, "song"});
-    EXPECT_EQ(5, result.ExitCode) << target;
-    EXPECT_EQ(1u, files.Files().size()) << target;
+    const auto result = RunInMemory(files, {"-o", c.Target, c.Source});
+    EXPECT_EQ(5, result.ExitCode) << c.Target;
+    EXPECT_EQ(1u, files.Files().size()) << c.Target;
+  }
+}
+
+// A target the user may not write, and standard output closed under "-o -":
+// refused before anything is made.
+TEST(OutputOption, RefusesWhatCannotTakeTheTranslationBeforeMakingAnything) {
+  MemoryFileSystem read_only = FilesWith("!!\n4 c d\n!!\n");
+  read_only.AddFile("/work/out.tex", "the last translation\n");
+  read_only.DenyWriting("/work/out.tex");
+  const auto refused = RunInMemory(read_only, {"-o", "out.tex", "song"});
+  EXPECT_EQ(5, refused.ExitCode);
+  EXPECT_TRUE(refused.Screen.ends_with("Die Ausgabedatei out.tex darf nicht geschrieben werden!\n"
+                                       "Bitte die Rechte pr\x81" "fen oder einen anderen Namen w\x84hlen und korvelt "
+                                       "neu starten. \n"))
+      << refused.Screen;
+  EXPECT_EQ(2u, read_only.Files().size());
+
+  MemoryFileSystem closed = FilesWith("!!\n4 c d\n!!\n");
+  closed.CloseStandardOutput();
+  ScriptedConsole screen;
+  Host host{closed, screen, "/bin/korvelt", std::nullopt};
+  EXPECT_EQ(5, RunKorvelt(host, {"-o", "-", "song"}));
+  EXPECT_TRUE(screen.OnErrorStream());
+  EXPECT_TRUE(screen.Screen().ends_with(
+      "Die Standardausgabe ist geschlossen; die \x9A" "bersetzung kann dort nicht ankommen!\n"
+      "Bitte die Ausgabe umleiten oder -output=DATEI angeben und korvelt neu starten. \n"))
+      << screen.Screen();
+  EXPECT_EQ(1u, closed.Files().size());
+}
+
+// A device is written into where it is and never replaced; its log is the
+// source's name with ".klog" here, as nothing can stand beside a device. A refused run writes
+// nothing into it.
+TEST(OutputOption, WritesIntoADeviceWithoutReplacingIt) {
+  for (const bool faulty : {false, true}) {
+    MemoryFileSystem files = FilesWith(faulty ? "!!\n4 c \\foo\n!!\n" : "!!\n4 c d\n!!\n");
+    files.AddDevice("/dev/lp0");
+    const auto result = RunInMemory(files, {"-o", "/dev/lp0", "song"}, {"", "n"});
+    EXPECT_EQ(faulty ? 2 : 0, result.ExitCode) << result.Screen;
+    EXPECT_EQ(EntryKind::kOther, files.Kind("/dev/lp0"));
+    const std::string device = *files.Content("/dev/lp0");
+    EXPECT_EQ(faulty, device.empty()) << device;
+    if (!faulty) EXPECT_TRUE(device.starts_with(" %%% This is KORVELT") && device.ends_with("\\bye\n")) << device;
+    EXPECT_EQ(faulty, files.Content("/work/song.tex.klog").has_value());
+    EXPECT_EQ(faulty ? 3u : 2u, files.Files().size());
+  }
+}
+
+// Files that killed runs left beside the target are removed, unless a live
+// run holds them; other names stay.
+TEST(OutputOption, RemovesWhatKilledRunsLeftBesideTheTarget) {
+  MemoryFileSystem files = FilesWith("!!\n4 c d\n!!\n");
+  files.AddFile("/work/.out.tex.korvelt-0", "a killed run's translation");
+  files.AddFile("/work/.out.tex.korvelt-12", "another");
+  files.AddFile("/work/.out.tex.korvelt-3", "a live run's translation");
+  files.LockElsewhere("/work/.out.tex.korvelt-3");
+  files.AddFile("/work/.out.tex.korvelt-x", "not such a name");
+  files.AddFile("/work/.other.tex.korvelt-0", "another target's");
+  EXPECT_EQ(0, RunInMemory(files, {"-o", "out.tex", "song"}).ExitCode);
+  std::vector<std::string> names;
+  for (const auto& [path, content] : files.Files()) names.push_back(path);
+  EXPECT_EQ((std::vector<std::string>{"/work/.other.tex.korvelt-0", "/work/.out.tex.korvelt-3",
+                                      "/work/.out.tex.korvelt-x", "/work/out.tex", "/work/song.tex"}),
+            names);
+}
+
+// Runs that only read the source share it; a run that renames it needs it alone.
+TEST(OutputOption, SharesTheSourceWithOtherRunsThatOnlyReadIt) {
+  struct Case {
+    bool HeldExclusively;
+    bool Renames;
+    int ExitCode;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{false, true, 5}, Case{true, false, 5}, Case{true, true, 5}}) {
+    MemoryFileSystem files = FilesWith("!!\n4 c d\n!!\n");
+    if (c.HeldExclusively) {
+      files.LockElsewhere("/work/song.tex");
+    } else {
+      files.LockSharedElsewhere("/work/song.tex");
+    }
+    std::vector<std::string> parameters = {"song"};
+    if (!c.Renames) parameters.insert(parameters.begin(), {"-o", "out.tex"});
+    const auto result = RunInMemory(files, parameters);
+    EXPECT_EQ(c.ExitCode, result.ExitCode) << c.HeldExclusively << c.Renames << result.Screen;
+    if (c.ExitCode == 5) {
+      EXPECT_NE(std::string::npos, result.Screen.find("wird gerade von einem anderen korvelt-Lauf bearbeitet!"));
+    }
   }
 }
 

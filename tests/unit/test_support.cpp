@@ -14,6 +14,8 @@ JobFixture::JobFixture(std::string source, std::deque<std::string> keys)
   job.Source.File.Open(files.OpenRead("/work/song.tex"));
   job.OutputFile.Open(files.Create("/work/song.tem"));
   job.Report.Log.Open(files.Create("/work/song.log"));
+  job.SourceVersion = files.Version("/work/song.tex");
+  job.CreatedLog = files.Identity("/work/song.log");
 }
 
 int JobFixture::CompletedAfterAbort(const std::function<void()>& step) {

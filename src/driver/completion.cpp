@@ -177,7 +177,7 @@ void DeliverTranslation(Job& job) {
   FileSystem& files = job.Files;
   if (job.WritesIntoStream()) {
     const std::unique_ptr<OutputStream> out =
-        *job.Settings.Output == "-" ? files.StandardOutput() : files.OpenExisting(job.Target.Path);
+        job.WritesToStandardOutput() ? files.StandardOutput() : files.OpenExisting(job.Target.Path);
     job.Spool->CopyTo(*out);
     out->Close();
     return;

@@ -67,10 +67,14 @@ struct Job {
   /// Build-system mode: the translation replaces a file named on the
   /// command line, and nothing is renamed.
   bool WritesToTarget() const { return Settings.Output.has_value(); }
+  /// Build-system mode onto standard output: "-", or a name that leads there.
+  bool WritesToStandardOutput() const {
+    return WritesToTarget() && (*Settings.Output == "-" || Target.StandardOutput);
+  }
   /// Build-system mode with a target that is written into, not replaced:
   /// standard output, a device, a FIFO.
   bool WritesIntoStream() const {
-    return WritesToTarget() && (*Settings.Output == "-" || Target.Kind == EntryKind::kOther);
+    return WritesToStandardOutput() || (WritesToTarget() && Target.Kind == EntryKind::kOther);
   }
 
   /// A host text (a name, a path) as the translation and the log take it.

@@ -117,11 +117,11 @@ void TakeTargetNames(Job& job) {
     job.LogHostName = name + ".klog";
     job.Report.LogName = job.LogHostName;
   };
-  if (target == "-") {
+  if (target != "-") job.Target = job.Files.Target(target);
+  if (job.WritesToStandardOutput()) {
     RequireStandardOutput(job);
     log_beside(job.HostStem + job.HostExt);
   } else {
-    job.Target = job.Files.Target(target);
     if (SplitPath(target).Name.empty() || job.Target.Kind == EntryKind::kDirectory) {
       WriteNaming(screen, "Die Ausgabedatei ", target, " kann die Übersetzung nicht aufnehmen!\n"_cp);
       screen.Write("Bitte einen anderen Namen wählen und korvelt neu starten. "_cp);
@@ -325,7 +325,10 @@ int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
   const Options options = ParseOptions(parameters);
   std::optional<int> exit_code = AnswerCommandLine(host.Screen, options);
   if (!exit_code) {
-    if (options.Output == "-") host.Screen.UseErrorStream();
+    // The screen leaves standard output to the translation.
+    if (options.Output && (*options.Output == "-" || host.Files.Target(*options.Output).StandardOutput)) {
+      host.Screen.UseErrorStream();
+    }
     if (options.Mode == Interaction::kNonStop) {
       NonStopConsole screen(host.Screen);
       Host nonstop{host.Files, screen, host.ProgramPath, host.TexInput};

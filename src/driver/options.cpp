@@ -136,10 +136,14 @@ std::string HelpText() {
       "  -halt-on-error      beim ersten Fehler abbrechen (wie die Antwort '0')\n"
       "  -file-line-error    jede Meldung auch als Zeile DATEI:ZEILE: MELDUNG\n"
       "  -output=DATEI, -o DATEI\n"
-      "                      nichts umbenennen: die Quelle wird nur gelesen, die\n"
-      "                      Übersetzung ersetzt DATEI ('-': Standardausgabe, der\n"
-      "                      Bildschirmtext dann auf die Fehlerausgabe); die Meldungen\n"
-      "                      stehen in DATEI ohne Endung mit .log; keine Batch-Datei\n"
+      "                      nichts umbenennen: die Quelle wird nur gelesen (mehrere\n"
+      "                      solche Läufe dürfen sie zugleich lesen), die Übersetzung\n"
+      "                      ersetzt DATEI am Ende in einem Schritt (ein Link wird bis\n"
+      "                      zur Datei verfolgt; ein Gerät oder eine FIFO wird\n"
+      "                      beschrieben, nicht ersetzt); die Meldungen stehen in\n"
+      "                      DATEI.klog; '-': Standardausgabe, der Bildschirmtext dann\n"
+      "                      auf die Fehlerausgabe, die Meldungen in NAME.klog;\n"
+      "                      keine Batch-Datei\n"
       "  -encoding=utf8, -encoding=cp437\n"
       "                      die Quelle in UTF-8 oder in Codeseite 437 lesen; ohne\n"
       "                      die Option gilt als UTF-8, was mit einer Byte-Order-Mark\n"
@@ -154,7 +158,10 @@ std::string HelpText() {
       "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"
       "\n"
       "Rückgabewert: 0 fehlerfrei, 1 Warnungen (oder Fehler, trotzdem umbenannt),\n"
-      "2 Fehler, 3 Abbruch, 4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch.\n"_cp);
+      "2 Fehler (oder die Quelle wurde während des Laufs verändert), 3 Abbruch,\n"
+      "4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch, Quelle in Arbeit,\n"
+      "DATEI nicht beschreibbar oder Standardausgabe geschlossen, 222 Fehler des\n"
+      "Dateisystems. Liest niemand mehr die Ausgabe, endet korvelt still (SIGPIPE).\n"_cp);
 }
 
 }  // namespace korvelt

@@ -114,6 +114,7 @@ struct OutputTarget {
   EntryKind Kind = EntryKind::kNone;  // what is there now
   bool Writable = false;   // the user may write it (and, for a file, its folder)
   std::uint32_t Mode = 0;  // the permission bits of an existing file
+  bool StandardOutput = false;  // the name leads to the process's own standard output
 };
 
 /// The file system, with host paths ("/" separated). Failures throw RunFault.

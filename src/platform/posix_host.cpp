@@ -305,6 +305,8 @@ OutputTarget PosixFileSystem::Target(const std::string& path) {
       target.Path = name;
       target.Kind = EntryKind::kOther;
       target.Writable = ::access(name.c_str(), W_OK) == 0;
+      target.StandardOutput = name == "/proc/self/fd/1" || name == "/dev/fd/1" ||
+                              name == "/proc/" + std::to_string(::getpid()) + "/fd/1";
       return target;
     }
     struct stat info {};

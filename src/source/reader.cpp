@@ -185,8 +185,12 @@ void CopyPlainTextLines(Reader& in, TextWriter& out) {
       const int move_covers = std::max(old_end, new_end);
       covered = std::max(covered, move_covers);
       while (left_cr_count > 0 && left_crs[left_cr_count - 1] <= move_covers) --left_cr_count;
-      if (cr_lf && length > 0 && length < static_cast<std::size_t>(kMaxLineLength)) {
-        left_crs[left_cr_count++] = static_cast<std::uint8_t>(new_end + 1);
+      // Lines of equal length leave their CR in the same cell again and
+      // again: kept once, the list stays strictly falling and fits the window.
+      const auto left_cr = static_cast<std::uint8_t>(new_end + 1);
+      if (cr_lf && length > 0 && length < static_cast<std::size_t>(kMaxLineLength) &&
+          (left_cr_count == 0 || left_crs[left_cr_count - 1] != left_cr)) {
+        left_crs[left_cr_count++] = left_cr;
       }
     }
     last_plain = end < plain_end;

@@ -181,7 +181,7 @@ std::unique_ptr<SpoolFile> MemoryFileSystem::Spool() { return std::make_unique<M
 
 OutputTarget MemoryFileSystem::Target(const std::string& path) {
   const std::string absolute = Absolute(path);
-  OutputTarget target{absolute, Kind(absolute), false, 0};
+  OutputTarget target{absolute, Kind(absolute), false, 0, absolute == kStandardOutput};
   const bool folder_writable =
       directories_.count(DirectoryPart(absolute)) != 0 && read_only_.count(DirectoryPart(absolute)) == 0;
   target.Writable = read_only_.count(absolute) == 0 &&

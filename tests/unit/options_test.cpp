@@ -406,7 +406,9 @@ TEST(OutputOption, WritesIntoADeviceWithoutReplacingIt) {
     EXPECT_EQ(EntryKind::kOther, files.Kind("/dev/lp0"));
     const std::string device = *files.Content("/dev/lp0");
     EXPECT_EQ(faulty, device.empty()) << device;
-    if (!faulty) EXPECT_TRUE(device.starts_with(" %%% This is KORVELT") && device.ends_with("\\bye\n")) << device;
+    if (!faulty) {
+      EXPECT_TRUE(device.starts_with(" %%% This is KORVELT") && device.ends_with("\\bye\n")) << device;
+    }
     EXPECT_EQ(faulty, files.Content("/work/song.tex.klog").has_value());
     EXPECT_EQ(faulty ? 3u : 2u, files.Files().size());
   }

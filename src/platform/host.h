@@ -113,7 +113,7 @@ struct OutputTarget {
   std::string Path;        // the final name; the given one where it leads to a descriptor
   EntryKind Kind = EntryKind::kNone;  // what is there now
   bool Writable = false;   // the user may write it (and, for a file, its folder)
-  std::uint32_t Mode = 0;  // the permission bits of an existing file
+  std::uint32_t Mode = 0;  // the read, write and execute bits of an existing file
   bool StandardOutput = false;  // the name leads to the process's own standard output
 };
 

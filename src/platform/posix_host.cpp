@@ -316,7 +316,7 @@ OutputTarget PosixFileSystem::Target(const std::string& path) {
     }
     if (!S_ISLNK(info.st_mode)) {
       target.Kind = KindOf(info);
-      target.Mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+      target.Mode = static_cast<std::uint32_t>(info.st_mode & 0777);
       break;
     }
     if (hops == kMostLinks) return target;

@@ -1,14 +1,28 @@
-// Runs whole jobs in memory on arbitrary sources, answering every question
-// with keys drawn from the input itself.
+// Runs whole jobs in memory on arbitrary sources, with the options and
+// modes of the command line and the answers to every question drawn from
+// the input itself. The input is:
+//   byte 0   the keys typed (a seed for the answers below)
+//   byte 1   the modes: bits 0-2 -interaction= (0 none, 1 errorstopmode,
+//            2 scrollmode, 3 batchmode, 4 nonstopmode, 5-7 none), bit 3
+//            -halt-on-error, bit 4 -file-line-error, bits 5-6 -encoding=
+//            (0 none, 1 utf8, 2 cp437, 3 none); bit 7 unused
+//   byte 2   the files: bits 0-1 the output (0 none, 1 "-o out.tex",
+//            2 "-o -", 3 "-o song.tex", the source itself), bits 2-3 the
+//            batch file (0 none, 1 "!undo.bat", 2 "!undo.sh", 3 "!");
+//            bits 4-7 unused
+//   the rest the source, song.tex
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "driver/job_driver.h"
 #include "support/memory_host.h"
 
 namespace {
+
+constexpr std::size_t kChoiceBytes = 3;
 
 // Answers a person might give: digits that skip characters, "+", "-",
 // yes and no, and plain keys; "0" (abort) is rare so that runs go far.
@@ -28,15 +42,40 @@ std::deque<std::string> KeysFrom(std::uint8_t seed) {
   return keys;
 }
 
+/// The command line that the mode and file bytes choose.
+std::vector<std::string> ParametersFrom(std::uint8_t modes, std::uint8_t files) {
+  static constexpr const char* kInteraction[] = {"errorstopmode", "scrollmode", "batchmode", "nonstopmode"};
+  static constexpr const char* kEncoding[] = {"utf8", "cp437"};
+  static constexpr const char* kBatchFile[] = {"!undo.bat", "!undo.sh", "!"};
+  std::vector<std::string> parameters;
+  const unsigned interaction = modes & 7u;
+  if (interaction >= 1 && interaction <= 4) parameters.push_back(std::string("-interaction=") + kInteraction[interaction - 1]);
+  if ((modes & 8u) != 0) parameters.emplace_back("-halt-on-error");
+  if ((modes & 16u) != 0) parameters.emplace_back("-file-line-error");
+  const unsigned encoding = (modes >> 5) & 3u;
+  if (encoding == 1 || encoding == 2) parameters.push_back(std::string("-encoding=") + kEncoding[encoding - 1]);
+  switch (files & 3u) {
+    case 1: parameters.insert(parameters.end(), {"-o", "out.tex"}); break;
+    case 2: parameters.insert(parameters.end(), {"-o", "-"}); break;
+    case 3: parameters.insert(parameters.end(), {"-o", "song.tex"}); break;
+    default: break;
+  }
+  parameters.emplace_back("song");
+  const unsigned batch_file = (files >> 2) & 3u;
+  if (batch_file != 0) parameters.emplace_back(kBatchFile[batch_file - 1]);
+  return parameters;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < kChoiceBytes) return 0;
   korvelt::MemoryFileSystem files;
-  files.AddFile("/work/song.tex", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  files.AddFile("/work/song.tex",
+                std::string(reinterpret_cast<const char*>(data) + kChoiceBytes, size - kChoiceBytes));
   korvelt::ScriptedConsole screen(KeysFrom(data[0]));
   korvelt::Host host{files, screen, "/bin/korvelt", std::nullopt};
-  const int code = korvelt::RunKorvelt(host, {"song"});
+  const int code = korvelt::RunKorvelt(host, ParametersFrom(data[1], data[2]));
   // The internal consistency stop is a fault that ordinary input must not reach.
   if (code == 222 && screen.Screen().find("Programmautor") != std::string::npos) __builtin_trap();
   return 0;

@@ -12,7 +12,8 @@ given as an executable. Inputs: every golden case as
 tests/run_golden.py runs it, the shipped example, generated scores
 (tests/tex/scores.py) each with a few scripted answers, small sources of the
 benchmark's two kinds, sources of odd lines (line_sources), and a libFuzzer corpus (default build-fuzz/corpus if
-it is there) whose first byte picks the keys as the fuzz target does.
+it is there) whose first bytes pick the keys and the command line as the fuzz
+target does.
 
 Both builds run in folders whose paths have the same length, so that a path
 that is shown or written takes the same room; the folder and the executable's
@@ -33,7 +34,7 @@ sys.path[:0] = [os.path.join(ROOT, "tests"), os.path.join(ROOT, "tests", "tex"),
 import benchmark  # noqa: E402
 import run_golden  # noqa: E402
 import scores  # noqa: E402
-from fuzz_to_golden import keys_from  # noqa: E402
+from fuzz_to_golden import CHOICE_BYTES, keys_from, parameters_from  # noqa: E402
 
 TIMEOUT = 30
 ENV = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
@@ -59,11 +60,11 @@ class Input:
         self.kind, self.name, self.lay_out = kind, name, lay_out
 
 
-def source_input(kind, name, source, keys=b""):
+def source_input(kind, name, source, keys=b"", parameters=("song",)):
     def lay_out(tmp, _korvelt):
         with open(os.path.join(tmp, "song.tex"), "wb") as f:
             f.write(source)
-        return ["song"], tmp, dict(ENV), keys
+        return list(parameters), tmp, dict(ENV), keys
     return Input(kind, name, lay_out)
 
 
@@ -134,8 +135,9 @@ def fuzz_inputs(corpus):
                 data = f.read()
         except FileNotFoundError:  # a running fuzzer merged it away
             continue
-        if data:  # the fuzz target skips an empty input
-            inputs.append(source_input("fuzz corpus", name, data[1:], keys_from(data[0])))
+        if len(data) >= CHOICE_BYTES:  # the fuzz target skips a shorter input
+            inputs.append(source_input("fuzz corpus", name, data[CHOICE_BYTES:], keys_from(data[0]),
+                                       parameters_from(data[1], data[2])))
     return inputs
 
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Turns an input kept by the fuzzer into a golden case folder:
     scripts/fuzz_to_golden.py FINDING CASE-NAME
-The first byte of the input chose the keys; the rest is the source. The
-case gets the source and the same keys; record its expected results with
-tests/run_golden.py --record once the fault is fixed, and read them through."""
+The first three bytes of the input chose the keys, the options and modes,
+and the output and batch file (scripts/fuzz.sh tells every bit); the rest is
+the source. The case gets the source, the same keys and the same command
+line; record its expected results with tests/run_golden.py --record once the
+fault is fixed, and read them through."""
 import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KEYS = b"123456789+-yjnnx \r+-yn0"  # as in fuzz/translate_fuzzer.cpp
+CHOICE_BYTES = 3  # keys, modes, files; then the source
 
 
 def keys_from(seed):
@@ -26,15 +29,44 @@ def keys_from(seed):
     return b"\n".join(lines) + b"\n"
 
 
+def parameters_from(modes, files):
+    """The command line the fuzz target ran with for these mode and file bytes."""
+    parameters = []
+    interaction = modes & 7
+    if 1 <= interaction <= 4:
+        parameters.append("-interaction=" + ["errorstopmode", "scrollmode", "batchmode", "nonstopmode"][interaction - 1])
+    if modes & 8:
+        parameters.append("-halt-on-error")
+    if modes & 16:
+        parameters.append("-file-line-error")
+    encoding = (modes >> 5) & 3
+    if encoding in (1, 2):
+        parameters.append("-encoding=" + ["utf8", "cp437"][encoding - 1])
+    output = files & 3
+    if output:
+        parameters += ["-o", ["out.tex", "-", "song.tex"][output - 1]]
+    parameters.append("song")
+    batch_file = (files >> 2) & 3
+    if batch_file:
+        parameters.append(["!undo.bat", "!undo.sh", "!"][batch_file - 1])
+    return parameters
+
+
 def main():
     finding, name = sys.argv[1], sys.argv[2]
     data = open(finding, "rb").read()
+    if len(data) < CHOICE_BYTES:
+        sys.exit(f"{finding}: shorter than its {CHOICE_BYTES} choice bytes, never run by the fuzz target")
     case = os.path.join(ROOT, "tests", "golden", name)
     os.makedirs(os.path.join(case, "files"), exist_ok=True)
     with open(os.path.join(case, "files", "song.tex"), "wb") as f:
-        f.write(data[1:])
+        f.write(data[CHOICE_BYTES:])
     with open(os.path.join(case, "keys"), "wb") as f:
-        f.write(keys_from(data[0]) if data else b"")
+        f.write(keys_from(data[0]))
+    parameters = parameters_from(data[1], data[2])
+    if parameters != ["song"]:
+        with open(os.path.join(case, "args"), "w") as f:
+            f.write("".join(p + "\n" for p in parameters))
     print(f"wrote {case}; now fix the fault, then record and read through:\n"
           f"  python3 tests/run_golden.py --record build/korvelt {case}")
 

@@ -7,7 +7,7 @@ The translations come from the example, from every golden case that ends
 with exit code 0 (its expected translation), from N generated scores
 (scores.py), from the example and some of those scores written in UTF-8,
 with umlauts and a byte-order mark, and, on request, from the inputs of a fuzzing corpus (whose
-first byte chooses the keys and is dropped here). Every source that korvelt
+first three bytes choose the keys and the command line and are dropped here). Every source that korvelt
 translates with exit code 0 must go through TeX without an error; for each
 one that does not, the source, the TeX error and the translated lines
 around it are shown, and the test fails.
@@ -176,8 +176,8 @@ def main():
         for name in sorted(os.listdir(args.fuzz_corpus)):
             with open(os.path.join(args.fuzz_corpus, name), "rb") as f:
                 data = f.read()
-            if len(data) > 1:
-                jobs.append((f"fuzz input {name}", data[1:], None))
+            if len(data) > 3:
+                jobs.append((f"fuzz input {name}", data[3:], None))
 
     workers = max(2, os.cpu_count() or 2)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:

@@ -9,15 +9,23 @@
 //   byte 2   the files: bits 0-1 the output (0 none, 1 "-o out.tex",
 //            2 "-o -", 3 "-o song.tex", the source itself), bits 2-3 the
 //            batch file (0 none, 1 "!undo.bat", 2 "!undo.sh", 3 "!");
-//            bits 4-7 unused
+//            bit 4 the host: 0 in memory, 1 the real file system in a fresh
+//            folder (there "-o -" gives no -o, so that nothing reaches the
+//            fuzzer's own standard output); bits 5-7 unused
 //   the rest the source, song.tex
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/job_driver.h"
+#include "platform/posix_host.h"
 #include "support/memory_host.h"
 
 namespace {
@@ -42,6 +50,8 @@ std::deque<std::string> KeysFrom(std::uint8_t seed) {
   return keys;
 }
 
+constexpr std::uint8_t kRealFiles = 16;
+
 /// The command line that the mode and file bytes choose.
 std::vector<std::string> ParametersFrom(std::uint8_t modes, std::uint8_t files) {
   static constexpr const char* kInteraction[] = {"errorstopmode", "scrollmode", "batchmode", "nonstopmode"};
@@ -56,7 +66,9 @@ std::vector<std::string> ParametersFrom(std::uint8_t modes, std::uint8_t files) 
   if (encoding == 1 || encoding == 2) parameters.push_back(std::string("-encoding=") + kEncoding[encoding - 1]);
   switch (files & 3u) {
     case 1: parameters.insert(parameters.end(), {"-o", "out.tex"}); break;
-    case 2: parameters.insert(parameters.end(), {"-o", "-"}); break;
+    case 2:
+      if ((files & kRealFiles) == 0) parameters.insert(parameters.end(), {"-o", "-"});
+      break;
     case 3: parameters.insert(parameters.end(), {"-o", "song.tex"}); break;
     default: break;
   }
@@ -66,16 +78,38 @@ std::vector<std::string> ParametersFrom(std::uint8_t modes, std::uint8_t files) 
   return parameters;
 }
 
+/// A whole job on the real file system, in a fresh folder that goes afterwards,
+/// so that the host's own file code meets the fuzzer's sources too.
+int RunOnRealFiles(const std::string& source, korvelt::Console& screen, const std::vector<std::string>& parameters) {
+  char folder[] = "/tmp/korvelt-fuzz-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) __builtin_trap();
+  std::ofstream(std::string(folder) + "/song.tex", std::ios::binary) << source;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  korvelt::PosixFileSystem files;
+  korvelt::Host host{files, screen, "/bin/korvelt", std::nullopt};
+  const int code = korvelt::RunKorvelt(host, parameters);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+  return code;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kChoiceBytes) return 0;
-  korvelt::MemoryFileSystem files;
-  files.AddFile("/work/song.tex",
-                std::string(reinterpret_cast<const char*>(data) + kChoiceBytes, size - kChoiceBytes));
+  const std::string source(reinterpret_cast<const char*>(data) + kChoiceBytes, size - kChoiceBytes);
   korvelt::ScriptedConsole screen(KeysFrom(data[0]));
-  korvelt::Host host{files, screen, "/bin/korvelt", std::nullopt};
-  const int code = korvelt::RunKorvelt(host, ParametersFrom(data[1], data[2]));
+  const std::vector<std::string> parameters = ParametersFrom(data[1], data[2]);
+  int code = 0;
+  if ((data[2] & kRealFiles) != 0) {
+    code = RunOnRealFiles(source, screen, parameters);
+  } else {
+    korvelt::MemoryFileSystem files;
+    files.AddFile("/work/song.tex", source);
+    korvelt::Host host{files, screen, "/bin/korvelt", std::nullopt};
+    code = korvelt::RunKorvelt(host, parameters);
+  }
   // The internal consistency stop is a fault that ordinary input must not reach.
   if (code == 222 && screen.Screen().find("Programmautor") != std::string::npos) __builtin_trap();
   return 0;

@@ -27,7 +27,8 @@ mkdir -p "$corpus" "$findings"
 #           bit 4 -file-line-error, bits 5-6 -encoding= (0 none, 1 utf8, 2 cp437)
 #   byte 2  the files: bits 0-1 the output (0 none, 1 -o out.tex, 2 -o -,
 #           3 -o song.tex), bits 2-3 the batch file (0 none, 1 !undo.bat,
-#           2 !undo.sh, 3 !)
+#           2 !undo.sh, 3 !), bit 4 the real file system in a fresh folder
+#           under /tmp instead of the one in memory
 # seed NAME KEYS MODES FILES writes standard input as a seed behind those bytes.
 seed() {
   local bytes
@@ -39,7 +40,7 @@ seed() {
 i=0
 while IFS= read -r -d "" source; do
   seed "$i" $((i % 256)) 0 0 < "$source"
-  seed "$i-options" $(((i * 7 + 3) % 256)) $((i * 37 % 128)) $((i * 5 % 16)) < "$source"
+  seed "$i-options" $(((i * 7 + 3) % 256)) $((i * 37 % 128)) $((i * 5 % 32)) < "$source"
   i=$((i + 1))
 done < <(find "$root"/tests/golden/*/files "$root"/examples/song.tex -type f -print0 | sort -z)
 
@@ -72,6 +73,7 @@ lines 740 81 crlf "$clean" | seed long-crlf-81 6 3 0
 lines 1500 0 crlf "$faulty" | seed long-crlf-varying 7 19 2
 lines 1500 0 mixed "$clean" | seed long-mixed 8 4 4
 lines 1500 0 lf "$faulty" | seed long-lf-varying 9 1 8
+lines 3000 1 crlf "$faulty" | seed long-crlf-equal-real-files 10 0 21
 
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0

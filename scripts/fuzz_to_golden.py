@@ -43,6 +43,8 @@ def parameters_from(modes, files):
     if encoding in (1, 2):
         parameters.append("-encoding=" + ["utf8", "cp437"][encoding - 1])
     output = files & 3
+    if output == 2 and files & 16:
+        output = 0  # on the real file system the target gives no -o for "-"
     if output:
         parameters += ["-o", ["out.tex", "-", "song.tex"][output - 1]]
     parameters.append("song")

@@ -32,7 +32,8 @@ AsideFile CreateBeside(FileSystem& files, const std::string& path, std::optional
   constexpr std::uint32_t kTries = 1U << 20;
   for (std::uint32_t i = 0; i < kTries; ++i) {
     const std::string name = parts.Directory + prefix + std::to_string(i);
-    if (std::unique_ptr<OutputStream> stream = files.CreateNew(name, mode)) return {name, std::move(stream)};
+    NewFile made = files.CreateNew(name, mode);
+    if (made.Stream) return {name, std::move(made.Stream), std::move(made.Lock)};
   }
   throw RunFault{kFaultAccessDenied, parts.Directory + prefix + "*"};
 }

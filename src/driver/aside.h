@@ -14,10 +14,11 @@ namespace korvelt {
 struct AsideFile {
   std::string Path;
   std::unique_ptr<OutputStream> Stream;
+  std::unique_ptr<FileLock> Lock;  // keep until the file is renamed or removed
 };
 
 /// A new file ".NAME.korvelt-N" in the folder of `path`, which this run
-/// holds while the stream lives. Such files that no live run holds are
+/// holds while the lock lives. Such files that no live run holds are
 /// left over from killed runs and are removed first. With `mode`, the file
 /// gets those permission bits.
 AsideFile CreateBeside(FileSystem& files, const std::string& path, std::optional<std::uint32_t> mode);

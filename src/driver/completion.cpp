@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 
 namespace korvelt {
 namespace {
@@ -124,7 +125,8 @@ void PutSourceBack(Job& job, const std::string& backup, bool linked) {
     }
     WriteNaming(screen, "die Quelle steht wieder unter ", job.SourcePath, ",");
   } catch (const RunFault&) {
-    WriteNaming(screen, "die Quelle steht unter ", job.SourceDir + job.SourceName + ".TEO", ",");
+    const std::string teo = job.SourceDir + job.SourceName + ".TEO";
+    WriteNaming(screen, "die Quelle steht unter ", linked ? job.SourcePath + " und unter " + teo : teo, ",");
   }
   WriteNaming(screen, " die Übersetzung unter "_cp, job.SourceName + ".TEM", ".\n");
 }
@@ -140,6 +142,8 @@ void PutFilesInPlace(Job& job) {
   const std::string backup = BackupHostPath(job);
   const std::string target = job.HostNameWith(".TEX");
   const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
+  // What stands under the translation's name must be the file this run made.
+  if (files.Identity(job.OutputHostName) != job.CreatedOutput) throw RunFault{kFaultFileNotFound, job.OutputHostName};
   const bool linked = files.Link(job.SourceHostPath, backup);
   if (!linked) files.Rename(job.SourceHostPath, backup);
   try {
@@ -176,8 +180,10 @@ void PutFilesInPlace(Job& job) {
 void DeliverTranslation(Job& job) {
   FileSystem& files = job.Files;
   if (job.WritesIntoStream()) {
-    const std::unique_ptr<OutputStream> out =
-        job.WritesToStandardOutput() ? files.StandardOutput() : files.OpenExisting(job.Target.Path);
+    if (!job.WritesToStandardOutput() && !job.Target.Identity) throw RunFault{kFaultFileNotFound, job.Target.Path};
+    const std::unique_ptr<OutputStream> out = job.WritesToStandardOutput()
+                                                  ? files.StandardOutput()
+                                                  : files.OpenExisting(job.Target.Path, *job.Target.Identity);
     job.Spool->CopyTo(*out);
     out->Close();
     return;
@@ -189,6 +195,7 @@ void DeliverTranslation(Job& job) {
   if (job.HoldsSourceData(target) || (there != EntryKind::kNone && there != EntryKind::kFile && there != EntryKind::kLink)) {
     throw RunFault{kFaultAccessDenied, target};
   }
+  if (files.Identity(job.OutputHostName) != job.CreatedOutput) throw RunFault{kFaultFileNotFound, job.OutputHostName};
   files.Replace(job.OutputHostName, target);
   SyncFolder(job, SplitPath(target).Directory);
 }
@@ -205,6 +212,11 @@ void StopIfSourceChanged(Job& job) {
 }  // namespace
 
 void CompleteJob(Job& job, std::uint8_t reason) {
+  // A signal, or a reader gone, before completion ends the run in order;
+  // one that comes while the job completes lets it finish. The screen is
+  // written out first, so that a reader gone is noticed now.
+  job.Screen.Flush();
+  ThrowIfInterrupted();
   Console& screen = job.Screen;
   if (reason > job.Report.Severity) job.Report.Severity = reason;
   job.Source.File.Close();

@@ -53,6 +53,7 @@ struct Job {
   std::optional<FileIdentity> CreatedLog;      // the log this run created, while it has its name
 
   OutputTarget Target;                 // with "-output=FILE": where FILE leads
+  std::unique_ptr<FileLock> OutputLock;  // marks the file beside FILE as a live run's
   std::unique_ptr<SpoolFile> Spool;    // the translation until it goes to a stream that cannot be replaced
 
   std::unique_ptr<FileLock> SourceLock;  // held for the whole job

@@ -182,6 +182,7 @@ void OpenTranslationForTarget(Job& job) {
   if (job.Target.Kind == EntryKind::kFile) mode = job.Target.Mode;
   AsideFile aside = CreateBeside(job.Files, job.Target.Path, mode);
   job.OutputHostName = aside.Path;
+  job.OutputLock = std::move(aside.Lock);
   job.OutputFile.Open(Encoded(job, std::move(aside.Stream), true));
   job.CreatedOutput = job.Files.Identity(job.OutputHostName);
 }
@@ -292,7 +293,13 @@ int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const O
     } catch (const std::bad_alloc&) {
       ReportFault(host.Screen, kFaultOutOfMemory);
     }
-    if (job && job->WritesToTarget()) RemoveCreatedTranslation(*job);
+    if (job && job->WritesToTarget()) {
+      try {
+        RemoveCreatedTranslation(*job);
+      } catch (const RunFault&) {
+        // Left beside the target; the next run for it clears it up.
+      }
+    }
   } catch (const RunInterrupted& interrupt) {
     if (job) ClearUpInterruptedJob(*job);
     exit_code = 128 + interrupt.Signal;

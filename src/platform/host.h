@@ -115,6 +115,14 @@ struct OutputTarget {
   bool Writable = false;   // the user may write it (and, for a file, its folder)
   std::uint32_t Mode = 0;  // the read, write and execute bits of an existing file
   bool StandardOutput = false;  // the name leads to the process's own standard output
+  std::optional<FileIdentity> Identity;  // what is there now, for writing into it at the end
+};
+
+/// A file that CreateNew made: its stream, and the lock that marks it as a
+/// live run's for as long as the lock lives, also after the stream is closed.
+struct NewFile {
+  std::unique_ptr<OutputStream> Stream;  // null when the name was taken
+  std::unique_ptr<FileLock> Lock;
 };
 
 /// The file system, with host paths ("/" separated). Failures throw RunFault.
@@ -126,16 +134,17 @@ class FileSystem {
   /// name is removed first, never followed or emptied; anything else there
   /// (a folder, a FIFO, a device) is refused (kFaultAccessDenied).
   virtual std::unique_ptr<OutputStream> Create(const std::string& path) = 0;
-  /// Creates a file that does not exist yet, links not followed, and holds a
-  /// lock on it while the stream lives; nothing when the name is taken. With
-  /// `mode`, the file gets those permission bits whatever the umask.
-  virtual std::unique_ptr<OutputStream> CreateNew(const std::string& path, std::optional<std::uint32_t> mode) = 0;
-  /// Removes a file that CreateNew made and that no stream holds any more
-  /// (its run was killed); false when it is held or is no such file.
+  /// Creates a file that does not exist yet, links not followed, with a
+  /// lock on it; no stream when the name is taken. With `mode`, the file
+  /// gets those permission bits whatever the umask.
+  virtual NewFile CreateNew(const std::string& path, std::optional<std::uint32_t> mode) = 0;
+  /// Removes a regular file that CreateNew made and whose lock is gone (its
+  /// run was killed); false when it is held or is no such file.
   virtual bool RemoveLeftover(const std::string& path) = 0;
-  /// Opens an existing file that is not a regular one (a device, a FIFO, a
-  /// terminal) to write into it, at its end where it has one.
-  virtual std::unique_ptr<OutputStream> OpenExisting(const std::string& path) = 0;
+  /// Opens the file `expected` that a name led to (a device, a FIFO, a
+  /// terminal) to write into it, at its end where it has one; refused
+  /// (kFaultAccessDenied) when the name leads elsewhere now.
+  virtual std::unique_ptr<OutputStream> OpenExisting(const std::string& path, const FileIdentity& expected) = 0;
   /// A file without a name in the temporary folder.
   virtual std::unique_ptr<SpoolFile> Spool() = 0;
   /// False when the process was started with its standard output closed.

@@ -19,7 +19,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -149,6 +151,17 @@ class PosixOutputStream final : public OutputStream {
   std::string path_;
 };
 
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }  // the last descriptor of the file releases the lock
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 class PosixSpoolFile final : public SpoolFile {
  public:
   PosixSpoolFile(int fd, std::string folder) : fd_(fd), folder_(std::move(folder)) {}
@@ -213,28 +226,34 @@ std::unique_ptr<OutputStream> PosixFileSystem::Create(const std::string& path) {
   throw RunFault{kFaultAccessDenied, path};
 }
 
-std::unique_ptr<OutputStream> PosixFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
+NewFile PosixFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == EEXIST) return nullptr;
+    if (errno == EEXIST) return {};
     Fail(kFaultAccessDenied, path);
   }
-  auto stream = std::make_unique<PosixOutputStream>(fd, path);
+  NewFile made{std::make_unique<PosixOutputStream>(fd, path), nullptr};
   // A file system that keeps no modes leaves the file as it is made.
   if (mode) static_cast<void>(::fchmod(fd, static_cast<mode_t>(*mode)));
-  // The lock marks the file as a live run's. A run that clears up leftovers
-  // may have locked it first and is about to remove the name: another name.
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The lock marks the file as a live run's, on a descriptor of its own so
+  // that it outlasts the stream. A run that clears up leftovers may have
+  // locked it first and is about to remove the name: another name then.
+  const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (lock_fd < 0) Fail(kFaultTooManyFiles, path);
+  made.Lock = std::make_unique<PosixFileLock>(lock_fd);
+  while (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return nullptr;
+    if (errno == EWOULDBLOCK) return {};
     break;  // a file system without locks
   }
-  if (!NameHolds(path, fd)) return nullptr;
-  return stream;
+  if (!NameHolds(path, fd)) return {};
+  return made;
 }
 
 bool PosixFileSystem::RemoveLeftover(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   bool removed = false;
@@ -247,28 +266,40 @@ bool PosixFileSystem::RemoveLeftover(const std::string& path) {
   return removed;
 }
 
-std::unique_ptr<OutputStream> PosixFileSystem::OpenExisting(const std::string& path) {
+std::unique_ptr<OutputStream> PosixFileSystem::OpenExisting(const std::string& path, const FileIdentity& expected) {
   // A FIFO waits here for its reader, as it does for any program writing it.
   for (;;) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0) return std::make_unique<PosixOutputStream>(fd, path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      auto stream = std::make_unique<PosixOutputStream>(fd, path);
+      // What the name leads to may have been swapped since the start.
+      struct stat info {};
+      if (::fstat(fd, &info) != 0 || IdentityOf(info) != expected) throw RunFault{kFaultAccessDenied, path};
+      return stream;
+    }
     if (errno != EINTR) Fail(kFaultAccessDenied, path);
     ThrowIfInterrupted();
   }
 }
 
 std::unique_ptr<SpoolFile> PosixFileSystem::Spool() {
+  // The temporary folder the user named, else the usual one, else here.
   const char* variable = std::getenv("TMPDIR");
-  const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
-  int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A file system without unnamed files: a named one, unnamed at once.
-    std::string name = JoinPath(folder, "korvelt-XXXXXX");
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) Fail(kFaultAccessDenied, folder);
-    ::unlink(name.c_str());
+  std::vector<std::string> folders;
+  if (variable != nullptr && *variable != '\0') folders.emplace_back(variable);
+  folders.emplace_back("/tmp");
+  folders.emplace_back(".");
+  for (const std::string& folder : folders) {
+    int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      // A file system without unnamed files: a named one, unnamed at once.
+      std::string name = JoinPath(folder, "korvelt-XXXXXX");
+      fd = ::mkostemp(name.data(), O_CLOEXEC);
+      if (fd >= 0) ::unlink(name.c_str());
+    }
+    if (fd >= 0) return std::make_unique<PosixSpoolFile>(fd, folder);
   }
-  return std::make_unique<PosixSpoolFile>(fd, folder);
+  Fail(kFaultAccessDenied, folders.front());
 }
 
 bool PosixFileSystem::HasStandardOutput() { return standard_output_; }
@@ -289,8 +320,31 @@ EntryKind KindOf(const struct stat& info) {
   return S_ISREG(info.st_mode) ? EntryKind::kFile : EntryKind::kOther;
 }
 
-/// A name of the process's own descriptors, which no file may replace.
-bool NamesDescriptor(std::string_view path) { return path.starts_with("/proc/") || path.starts_with("/dev/fd/"); }
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// A name of a process's descriptor (/proc/self/fd/N, /dev/fd/N), which
+/// leads to what the descriptor is, not to a file that could be replaced.
+bool NamesDescriptor(std::string_view path) {
+  if (path.starts_with("/dev/fd/")) return AllDigits(path.substr(8));
+  if (!path.starts_with("/proc/")) return false;
+  path.remove_prefix(6);
+  const std::size_t slash = path.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view process = path.substr(0, slash);
+  path.remove_prefix(slash);
+  return (process == "self" || process == "thread-self" || AllDigits(process)) && path.starts_with("/fd/") &&
+         AllDigits(path.substr(4));
+}
+
+/// True when the name leads to what this process's standard output is.
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {};
+  struct stat output {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+         IdentityOf(named) == IdentityOf(output);
+}
 
 }  // namespace
 
@@ -305,8 +359,8 @@ OutputTarget PosixFileSystem::Target(const std::string& path) {
       target.Path = name;
       target.Kind = EntryKind::kOther;
       target.Writable = ::access(name.c_str(), W_OK) == 0;
-      target.StandardOutput = name == "/proc/self/fd/1" || name == "/dev/fd/1" ||
-                              name == "/proc/" + std::to_string(::getpid()) + "/fd/1";
+      target.StandardOutput = IsStandardOutput(name);
+      target.Identity = Identity(name);
       return target;
     }
     struct stat info {};
@@ -327,6 +381,7 @@ OutputTarget PosixFileSystem::Target(const std::string& path) {
     name = text.starts_with('/') ? text : JoinPath(DirectoryPart(name), text);
   }
   target.Path = name;
+  target.Identity = Identity(name);
   const std::string folder = DirectoryPart(name);
   const bool folder_writable = ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
   switch (target.Kind) {
@@ -433,7 +488,8 @@ void PosixFileSystem::Remove(const std::string& path) {
 
 void PosixFileSystem::MakeExecutable(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  // A link put at the name is not followed to a file the job did not make.
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
   // The read bits copied onto the execute bits: under the usual umasks a new
   // file thus gets 0777 minus the umask, as a linker's output does. A FAT
@@ -461,21 +517,6 @@ void PosixFileSystem::SyncDirectory(const std::string& path) {
     Fail(kFaultInputOutput, folder);
   }
 }
-
-namespace {
-
-class PosixFileLock final : public FileLock {
- public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
-  ~PosixFileLock() override { ::close(fd_); }  // closing releases the lock
-  PosixFileLock(const PosixFileLock&) = delete;
-  PosixFileLock& operator=(const PosixFileLock&) = delete;
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 std::unique_ptr<FileLock> PosixFileSystem::TryLock(const std::string& path, bool exclusive) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

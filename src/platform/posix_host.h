@@ -17,9 +17,9 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
-  std::unique_ptr<OutputStream> CreateNew(const std::string& path, std::optional<std::uint32_t> mode) override;
+  NewFile CreateNew(const std::string& path, std::optional<std::uint32_t> mode) override;
   bool RemoveLeftover(const std::string& path) override;
-  std::unique_ptr<OutputStream> OpenExisting(const std::string& path) override;
+  std::unique_ptr<OutputStream> OpenExisting(const std::string& path, const FileIdentity& expected) override;
   std::unique_ptr<SpoolFile> Spool() override;
   bool HasStandardOutput() override;
   std::unique_ptr<OutputStream> StandardOutput() override;

@@ -58,7 +58,8 @@ void RaiseWithDefaultAction(int signal_number) {
 }
 
 void RecordInterrupt(int signal_number) {
-  if (g_interrupt != 0) {
+  // A reader gone is no request of the user's: a signal after it is the first.
+  if (g_interrupt != 0 && g_interrupt != SIGPIPE) {
     // Asked a second time, for instance while clearing up hangs: end at once.
     RestoreOwnMode();
     RaiseWithDefaultAction(signal_number);

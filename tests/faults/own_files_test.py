@@ -72,21 +72,28 @@ def leftovers(*folders):
     return [f"{folder}/{name}" for folder in folders for name in os.listdir(folder) if ".korvelt-" in name]
 
 
-def start_at_question(korvelt, args, cwd):
-    """Starts a run whose answers come from a pipe and returns it, with its
-    screen so far, once it waits at the first error's question."""
-    proc = subprocess.Popen([korvelt] + args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, env=ENV)
-    screen = b""
+def wait_for(proc, screen, text):
+    """Reads the screen of a run started by start_at_question until `text` shows."""
     deadline = time.monotonic() + 15
-    while b"Ziffer:" not in screen and time.monotonic() < deadline:
+    while text not in screen and time.monotonic() < deadline:
         ready, _, _ = select.select([proc.stdout], [], [], 0.1)
         if ready:
             chunk = os.read(proc.stdout.fileno(), 1 << 16)
             if not chunk:
                 break
             screen += chunk
-    return proc, screen
+    return screen
+
+
+def start_at_question(korvelt, args, cwd):
+    """Starts a run whose answers come from a pipe and returns it, with its
+    screen so far, once it waits at the first error's question."""
+    proc = subprocess.Popen([korvelt] + args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, env=ENV)
+    return proc, wait_for(proc, b"", b"Ziffer:")
+
+
+LAST_QUESTION = b"(Dateien umbenennen)?"
 
 
 def answer(proc, screen, keys):
@@ -447,12 +454,87 @@ def leftovers_of_killed_runs(korvelt, root):
     yield listing(work) == ["out.tex", "song.tex"], f"after the killed run: files {listing(work)}"
 
 
+def run_waiting_at_its_last_question(korvelt, root):
+    """A run whose translation, closed and on the disk beside the target,
+    waits for the answer to its last question still owns it while another
+    run for the same target comes and goes."""
+    write(f"{root}/song.ktx", FAULTY)
+    write(f"{root}/other.ktx", SOURCE)
+    waiting, screen = start_at_question(korvelt, ["-o", "out.tex", "song.ktx"], root)
+    waiting.stdin.write(b"\n")
+    waiting.stdin.flush()
+    screen = wait_for(waiting, screen, LAST_QUESTION)
+    if LAST_QUESTION not in screen:
+        waiting.kill()
+        answer(waiting, screen, b"")
+        yield False, f"the run did not come to its last question: {screen[-300:]!r}"
+        return
+    between = run(korvelt, QUIET + ["-o", "out.tex", "other.ktx"], root)
+    yield between.returncode == 0, f"second run: exit {between.returncode}: {between.stdout[-300:]!r}"
+    code, screen = answer(waiting, screen, b"j\n")
+    yield code == 1, f"waiting run: exit {code}: {screen[-300:]!r}"
+    yield (read(f"{root}/out.tex") or b"").startswith(b" %%% This is KORVELT Version 11.XI.'94, transcribing SONG\n"), \
+        "out.tex is not the waiting run's translation"
+    yield leftovers(root) == [], f"left behind: {leftovers(root)}"
+
+
+def target_swapped_while_the_run_waits(korvelt, root):
+    """A FIFO target that is replaced by a link to a file while the run
+    waits at its last question: the file the link leads to is never written."""
+    write(f"{root}/song.ktx", FAULTY)
+    write(f"{root}/victim", b"VICTIM\n")
+    os.mkfifo(f"{root}/out.fifo")
+    waiting, screen = start_at_question(korvelt, ["-o", "out.fifo", "song.ktx"], root)
+    waiting.stdin.write(b"\n")
+    waiting.stdin.flush()
+    screen = wait_for(waiting, screen, LAST_QUESTION)
+    os.unlink(f"{root}/out.fifo")
+    os.symlink("victim", f"{root}/out.fifo")
+    code, screen = answer(waiting, screen, b"j\nk\n")
+    yield code == 222, f"exit {code}, expected 222: {screen[-300:]!r}"
+    yield read(f"{root}/victim") == b"VICTIM\n", "the file behind the new link was written"
+
+
+def names_under_proc(korvelt, root):
+    """A path through /proc that is no descriptor's name is an ordinary
+    file: replaced, not appended to."""
+    write(f"{root}/song.ktx", SOURCE)
+    write(f"{root}/out.tex", b"OLD\n")
+    r = run(korvelt, QUIET + ["-o", "/proc/self/cwd/out.tex", "song.ktx"], root)
+    yield r.returncode == 0, f"exit {r.returncode}: {r.stdout[-300:]!r}"
+    yield (read(f"{root}/out.tex") or b"").startswith(b" %%% This is KORVELT"), "out.tex was appended to"
+
+
+def screen_gone_before_the_end(korvelt, root):
+    """A small source, translated before any screen text was written out:
+    a screen that nobody reads any more stops the run before it renames."""
+    write(f"{root}/song.tex", SOURCE)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        proc = subprocess.Popen([korvelt] + QUIET + ["song"], cwd=root, stdin=subprocess.DEVNULL, stdout=write_end,
+                                stderr=subprocess.DEVNULL, env=ENV)
+    finally:
+        os.close(write_end)
+    code = proc.wait(timeout=20)
+    yield code == -signal.SIGPIPE, f"status {code}, expected death by SIGPIPE"
+    yield listing(root) == ["song.log", "song.tex"], f"files: {listing(root)}"
+    yield read(f"{root}/song.tex") == SOURCE, "the source changed"
+
+
 def standard_output(korvelt, root):
     """-o - writes the translation only at a successful end and refuses a
     closed standard output before it makes anything."""
     write(f"{root}/faulty/song.ktx", FAULTY)
     r = run(korvelt, QUIET + ["-o", "-", "song.ktx"], f"{root}/faulty")
     yield (r.returncode, r.stdout) == (2, b""), f"faulty: exit {r.returncode}, standard output {r.stdout[:200]!r}"
+
+    # Without a usable temporary folder the translation waits in the current one.
+    write(f"{root}/tmpdir/song.ktx", SOURCE)
+    r = subprocess.run([korvelt] + QUIET + ["-o", "-", "song.ktx"], cwd=f"{root}/tmpdir", stdin=subprocess.DEVNULL,
+                       capture_output=True, env=dict(ENV, TMPDIR=f"{root}/missing"), timeout=20)
+    yield r.returncode == 0 and r.stdout.startswith(b" %%% This is KORVELT"), \
+        f"TMPDIR missing: exit {r.returncode}: {r.stderr[-300:]!r}"
 
     write(f"{root}/song.ktx", SOURCE)
     # exec keeps the shell's closed descriptor 1 closed for korvelt.
@@ -461,7 +543,7 @@ def standard_output(korvelt, root):
                        timeout=20)
     yield r.returncode == 5, f"closed: exit {r.returncode}, expected 5"
     yield b"Die Standardausgabe ist geschlossen" in r.stderr, f"closed: no message: {r.stderr[-300:]!r}"
-    yield listing(root) == ["faulty", "song.ktx"], f"closed: files made: {listing(root)}"
+    yield listing(root) == ["faulty", "song.ktx", "tmpdir"], f"closed: files made: {listing(root)}"
 
 
 # Spawned from a fresh interpreter: a child's peak memory counts the memory of
@@ -558,7 +640,8 @@ def source_changed_during_the_run(korvelt, root):
 CASES = [links_at_derived_names, files_at_the_translation_name, target_through_links_keeps_its_mode,
          targets_that_are_no_regular_files, targets_the_user_may_not_write, logs_of_output_runs,
          output_runs_at_the_same_time, locks_held_by_another_process, leftovers_of_killed_runs, standard_output,
-         memory_of_standard_output, reader_goes_away, source_changed_during_the_run]
+         memory_of_standard_output, reader_goes_away, source_changed_during_the_run, run_waiting_at_its_last_question,
+         target_swapped_while_the_run_waits, names_under_proc, screen_gone_before_the_end]
 
 
 def main():

@@ -48,23 +48,17 @@ class MemoryOutputStream final : public OutputStream {
   std::string path_;
 };
 
-/// A stream of CreateNew: its file counts as a live run's while it lives.
-class HeldOutputStream final : public OutputStream {
+/// The lock of a file of CreateNew: the file counts as a live run's while it lives.
+class HeldFileLock final : public FileLock {
  public:
-  HeldOutputStream(MemoryFileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)), stream_(files, path_) {}
-  ~HeldOutputStream() override { files_.Release(path_); }
-  HeldOutputStream(const HeldOutputStream&) = delete;
-  HeldOutputStream& operator=(const HeldOutputStream&) = delete;
-
-  void Write(const char* data, std::size_t size) override { stream_.Write(data, size); }
-  void Sync() override { stream_.Sync(); }
-  void Close() override { stream_.Close(); }
+  HeldFileLock(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  ~HeldFileLock() override { files_.Release(path_); }
+  HeldFileLock(const HeldFileLock&) = delete;
+  HeldFileLock& operator=(const HeldFileLock&) = delete;
 
  private:
   MemoryFileSystem& files_;
   std::string path_;
-  MemoryOutputStream stream_;
 };
 
 class MemorySpoolFile final : public SpoolFile {
@@ -151,13 +145,13 @@ std::unique_ptr<OutputStream> MemoryFileSystem::Create(const std::string& path) 
   return std::make_unique<MemoryOutputStream>(*this, absolute);
 }
 
-std::unique_ptr<OutputStream> MemoryFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
+NewFile MemoryFileSystem::CreateNew(const std::string& path, std::optional<std::uint32_t> mode) {
   const std::string absolute = Absolute(path);
-  if (Kind(absolute) != EntryKind::kNone) return nullptr;
-  Create(absolute);
+  if (Kind(absolute) != EntryKind::kNone) return {};
+  NewFile made{Create(absolute), std::make_unique<HeldFileLock>(*this, absolute)};
   if (mode) modes_[absolute] = *mode;
   held_.insert(absolute);
-  return std::make_unique<HeldOutputStream>(*this, absolute);
+  return made;
 }
 
 bool MemoryFileSystem::RemoveLeftover(const std::string& path) {
@@ -170,10 +164,11 @@ bool MemoryFileSystem::RemoveLeftover(const std::string& path) {
   return true;
 }
 
-std::unique_ptr<OutputStream> MemoryFileSystem::OpenExisting(const std::string& path) {
+std::unique_ptr<OutputStream> MemoryFileSystem::OpenExisting(const std::string& path, const FileIdentity& expected) {
   const std::string absolute = Absolute(path);
   Check(Operation::kCreate, absolute);
   if (files_.count(absolute) == 0) throw RunFault{kFaultFileNotFound, absolute};
+  if (Identity(absolute) != expected) throw RunFault{kFaultAccessDenied, absolute};
   return std::make_unique<MemoryOutputStream>(*this, absolute);
 }
 
@@ -181,7 +176,7 @@ std::unique_ptr<SpoolFile> MemoryFileSystem::Spool() { return std::make_unique<M
 
 OutputTarget MemoryFileSystem::Target(const std::string& path) {
   const std::string absolute = Absolute(path);
-  OutputTarget target{absolute, Kind(absolute), false, 0, absolute == kStandardOutput};
+  OutputTarget target{absolute, Kind(absolute), false, 0, absolute == kStandardOutput, Identity(absolute)};
   const bool folder_writable =
       directories_.count(DirectoryPart(absolute)) != 0 && read_only_.count(DirectoryPart(absolute)) == 0;
   target.Writable = read_only_.count(absolute) == 0 &&

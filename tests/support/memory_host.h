@@ -61,9 +61,9 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<InputStream> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputStream> Create(const std::string& path) override;
-  std::unique_ptr<OutputStream> CreateNew(const std::string& path, std::optional<std::uint32_t> mode) override;
+  NewFile CreateNew(const std::string& path, std::optional<std::uint32_t> mode) override;
   bool RemoveLeftover(const std::string& path) override;
-  std::unique_ptr<OutputStream> OpenExisting(const std::string& path) override;
+  std::unique_ptr<OutputStream> OpenExisting(const std::string& path, const FileIdentity& expected) override;
   std::unique_ptr<SpoolFile> Spool() override;
   bool HasStandardOutput() override { return standard_output_; }
   /// Kept as the file kStandardOutput.
@@ -93,7 +93,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string Absolute(const std::string& path) const;
   /// Throws the fault that the failure rule gives for the operation, if any.
   void Check(Operation operation, const std::string& absolute_path) const;
-  /// A stream of CreateNew ends: its file is no live run's any more.
+  /// The lock of a file of CreateNew ends: its file is no live run's any more.
   void Release(const std::string& absolute_path) { held_.erase(absolute_path); }
 
  private:
@@ -107,7 +107,7 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> unlistable_;
   std::set<std::string> locked_;
   std::set<std::string> shared_locked_;
-  std::set<std::string> held_;       // made by CreateNew, its stream still open
+  std::set<std::string> held_;       // made by CreateNew, its lock still held
   std::set<std::string> devices_;
   std::set<std::string> read_only_;
   std::map<std::string, std::uint32_t> modes_;

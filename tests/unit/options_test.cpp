@@ -331,6 +331,27 @@ TEST(OutputOption, AFaultLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(2u, files.Files().size());
 }
 
+// A temporary file that cannot be removed after a refused run stays for the
+// next run to clear up; the run still ends as it would have.
+TEST(OutputOption, ATemporaryFileThatCannotBeRemovedEndsNoRunAbnormally) {
+  MemoryFileSystem files;
+  files.AddFile("/work/song.tex", "!!\n4 c \\foo d\n!!\n");
+  files.SetFailureRule([](MemoryFileSystem::Operation op, const std::string& path) -> std::optional<std::uint16_t> {
+    if (op == MemoryFileSystem::Operation::kRemove && path == "/work/.out.tex.korvelt-0") return kFaultAccessDenied;
+    return std::nullopt;
+  });
+  const auto result = RunInMemory(files, {"-o", "out.tex", "song"}, {"", "n"});
+  files.SetFailureRule({});
+  EXPECT_EQ(2, result.ExitCode) << result.Screen;
+  EXPECT_FALSE(files.Content("/work/out.tex"));
+  EXPECT_TRUE(files.Content("/work/.out.tex.korvelt-0"));
+  // The next run removes it, its run being over.
+  files.AddFile("/work/song.tex", "!!\n4 c d\n!!\n");
+  EXPECT_EQ(0, RunInMemory(files, {"-o", "out.tex", "song"}).ExitCode);
+  EXPECT_FALSE(files.Content("/work/.out.tex.korvelt-0"));
+  EXPECT_TRUE(files.Content("/work/out.tex"));
+}
+
 TEST(OutputOption, DashSendsTheTranslationToStandardOutputAndTheScreenToStandardError) {
   for (const bool faulty : {false, true}) {
     MemoryFileSystem files;

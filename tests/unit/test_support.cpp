@@ -15,6 +15,7 @@ JobFixture::JobFixture(std::string source, std::deque<std::string> keys)
   job.OutputFile.Open(files.Create("/work/song.tem"));
   job.Report.Log.Open(files.Create("/work/song.log"));
   job.SourceVersion = files.Version("/work/song.tex");
+  job.CreatedOutput = files.Identity("/work/song.tem");
   job.CreatedLog = files.Identity("/work/song.log");
 }
 

@@ -1,3 +1,4 @@
+// The program's entry: the process's streams, signals and host, then the job.
 #include <csignal>
 #include <cstdlib>
 #include <exception>

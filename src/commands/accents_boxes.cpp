@@ -1,3 +1,5 @@
+// The handlers of the commands that open an environment around notes or
+// mark them; each writes its macro and pushes what its ">" closes.
 #include "commands/accents_boxes.h"
 
 #include <string>

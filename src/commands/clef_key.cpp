@@ -1,3 +1,5 @@
+// Clef, key and transposition handlers: each changes the music state that
+// pitches and accidentals are computed from, and writes its macro.
 #include "commands/clef_key.h"
 
 #include "commands/command_reader.h"

@@ -1,3 +1,5 @@
+// The command table, one row per command with its handler and data, the
+// reading of a name and its lookup, and the argument readers.
 #include "commands/command_reader.h"
 
 #include <array>

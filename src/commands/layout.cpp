@@ -1,3 +1,5 @@
+// Layout handlers: note width, spacing pattern, meter, note size, breaks,
+// caesura and the stroke; most write a macro and set the spacing state.
 #include "commands/layout.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Completion: closing the files, the questions after errors, and putting
+// the translation in place by renaming or by replacing the -o target.
 #include "driver/completion.h"
 
 #include "driver/aside.h"

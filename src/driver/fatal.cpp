@@ -1,3 +1,5 @@
+// The fault texts by code, the controlled end, and the fault report that
+// names the file concerned before the report's own line.
 #include "driver/fatal.h"
 
 #include <array>

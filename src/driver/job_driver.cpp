@@ -1,3 +1,5 @@
+// The job from the banner to the exit code: the command line, the names
+// and files of either mode, the main loop, and clearing up after a signal.
 #include "driver/job_driver.h"
 
 #include <new>

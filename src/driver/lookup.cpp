@@ -1,3 +1,5 @@
+// Finding the source along TEXINPUT, locking it, and the pre-scan of its
+// marks and encoding with the question after nesting faults.
 #include "driver/lookup.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Parsing the options before the source name, and the help text.
 #include "driver/options.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Closing a group: the pitch list, the beam list worked out from the note
+// values, the beam and slur macros, and "\go".
 #include "lists/list_closing.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The list commands: opening groups and their beam and slur boxes, and
+// recording the slurs and beams a group is given.
 #include "lists/list_definition.h"
 
 #include "commands/command_reader.h"

@@ -1,3 +1,5 @@
+// Fixed accents: reading "^" or "_" and its text, and writing the accent
+// before the next note.
 #include "music/accent_prefixes.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Pushing and popping environments, and what each ">" writes for the kind
+// it closes; what is still open when a song ends is reported.
 #include "music/env_stack.h"
 
 #include <algorithm>
@@ -31,8 +33,6 @@ void PopEnv(MusicState& m) {
 }
 
 void ExpectEnvOpen(Translator& t) {
-  MusicState& m = t.Music;
-  static_cast<void>(m);
   if (PeekChar(t.In) == '<') {
     TakePeekedChar(t.In);
     return;

@@ -1,6 +1,6 @@
+// The note-value tables, built once from one list of the values.
 #include "music/music_state.h"
 
-#include "platform/cp437.h"
 #include "platform/host.h"
 
 namespace korvelt {
@@ -53,14 +53,6 @@ DurationCode UnitsToDuration(std::uint8_t units) {
   const DurationCode code = kUnitDurations[units];
   if (code == 0) InternalStop();
   return code;
-}
-
-std::uint8_t zweihoch(Console& screen, std::uint8_t n) {
-  if (n >= 8) {
-    screen.Write("\n---!!--- Zu großes Argument bei Exponentiation! (function zweihoch)  Darum:...\n"_cp);
-    InternalStop();
-  }
-  return static_cast<std::uint8_t>(1U << n);
 }
 
 }  // namespace korvelt

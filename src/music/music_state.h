@@ -107,7 +107,7 @@ struct MusicState {
   std::array<std::uint8_t, kStackSize + 1> EnvStack{0, EnvBase};  // [1] innermost
   bool TwoActive = false;              // a \two environment is open
   bool TwoUpperHalf = false;           // inside \two, still in the upper half
-  std::string AccentCommand = "ABugInKorvelt!";  // macro of the current variable accent
+  std::string AccentCommand;           // macro of the current variable accent, set before its environment opens
 
   // The list being defined, and its group's beams.
   bool ListElementOpen = false;        // "\\{" was written for the current list element
@@ -177,6 +177,5 @@ std::uint8_t DurationToUnits(DurationCode code);
 DurationCode UnitsToDuration(std::uint8_t units);
 
 /// 2 to the power n for n = 0..7; 8 or more is an internal stop with a message.
-std::uint8_t zweihoch(Console& screen, std::uint8_t n);
 
 }  // namespace korvelt

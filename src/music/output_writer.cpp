@@ -1,3 +1,5 @@
+// The writer's longer pieces: text on a new line, text arguments, quoted
+// TeX copied from the source, list elements and the suspended accent.
 #include "music/output_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The character scanner: one table from character to action, and the loop
+// that reads a music environment until its closing "!!".
 #include "music/scanner.h"
 
 #include <algorithm>
@@ -58,16 +60,16 @@ void Dot(Translator& t) {
     ++m.Dots;
     return;
   }
+  // The k-th dot adds the value's 2^k-th part, which must be whole 128ths.
   const int k = m.SpaceDots + 1;
   const int units = DurationToUnits(m.SpaceDuration);
-  if (k >= 8 || units % zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)) != 0) {
+  if (k >= 8 || units % (1 << k) != 0) {
     ReportError(t.Report, "!Dieser Punkt fordert weniger als den Platz einer 128stel-Note! (-> ign't)");
     return;
   }
   m.SpaceDots = static_cast<std::uint8_t>(k);
-  m.Next.ExplicitSpace = static_cast<std::int16_t>(std::min<int>(
-      m.Next.ExplicitSpace + units / zweihoch(t.Report.Screen, static_cast<std::uint8_t>(k)),
-      std::numeric_limits<std::int16_t>::max()));
+  m.Next.ExplicitSpace = static_cast<std::int16_t>(
+      std::min<int>(m.Next.ExplicitSpace + units / (1 << k), std::numeric_limits<std::int16_t>::max()));
 }
 
 void InvisibleDot(Translator& t) {

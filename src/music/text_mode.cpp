@@ -1,3 +1,5 @@
+// Copying text outside music line by line, and the "!!" marks that open
+// and close songs.
 #include "music/text_mode.h"
 
 #include "platform/cp437.h"

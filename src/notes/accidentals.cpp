@@ -1,3 +1,5 @@
+// Accidentals and "\y" marks, a note's transposition into the output key,
+// and dots.
 #include "notes/accidentals.h"
 
 #include <cstdlib>

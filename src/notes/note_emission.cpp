@@ -1,3 +1,5 @@
+// Writing notes, rests, invisible notes, bar lines and repeat signs: the
+// pitch, the macro for the value, and the list element in a group.
 #include "notes/note_emission.h"
 
 #include <algorithm>

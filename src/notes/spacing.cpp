@@ -1,3 +1,5 @@
+// The space each note owes: filler notes of the score unit's value, and
+// the remainder carried to the next note.
 #include "notes/spacing.h"
 
 #include <algorithm>

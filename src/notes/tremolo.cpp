@@ -1,3 +1,4 @@
+// Tremolo notes: the strokes as beam macros through or beside the stem.
 #include "notes/tremolo.h"
 
 #include <array>

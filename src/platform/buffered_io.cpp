@@ -1,3 +1,5 @@
+// The line reader and the text writer: one 64 KB block at a time, a
+// character 26 ending the text, and a write that fails ending the run.
 #include "platform/buffered_io.h"
 
 #include <algorithm>

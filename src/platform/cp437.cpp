@@ -1,3 +1,5 @@
+// Decoding and encoding UTF-8, and code page 437 shown as UTF-8 on a
+// terminal that takes it.
 #include "platform/cp437.h"
 
 namespace korvelt {

@@ -1,3 +1,4 @@
+// Reading answers: a key burst, a yes/no question, and a wait for any key.
 #include "platform/keys.h"
 
 namespace korvelt {

@@ -1,3 +1,5 @@
+// Paths by hand, "/" separated, and names found exactly first and then
+// ignoring case.
 #include "platform/paths.h"
 
 #include <algorithm>

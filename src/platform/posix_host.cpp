@@ -1,3 +1,5 @@
+// Files, console and standard streams on POSIX: files the job makes are
+// created new and never followed through links; the console reads keys raw.
 #include "platform/posix_host.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The signal handlers, which only record, the key mode across stops, and
+// the end by a signal once the job has cleared up.
 #include "platform/signals.h"
 
 #include <poll.h>

@@ -1,3 +1,5 @@
+// UTF-8 sources: the scan that decides the encoding, the codec that lends
+// free code page 437 codes to other characters, and its streams.
 #include "platform/utf8.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Warnings and errors: the message, the excerpt broken at the cursor, the
+// FILE:LINE: form, the log, and the question after an error.
 #include "source/diagnostics.h"
 
 #include <algorithm>

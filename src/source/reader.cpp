@@ -1,3 +1,5 @@
+// The reader's window moves a line at a time; whole text lines can be
+// copied past it in one step where nothing in them needs a character look.
 #include "source/reader.h"
 
 #include <algorithm>

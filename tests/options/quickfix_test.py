@@ -6,7 +6,7 @@ Usage: quickfix_test.py KORVELT
 
 The source lies in a subfolder and is named without its extension, so the
 jumps also show that the path is the one the file was found by, relative
-as it was given. Exits 77 (skipped) when vim is not installed.
+as it was given. Vim must be installed: .ci/run installs it.
 """
 import os
 import shutil
@@ -68,8 +68,8 @@ def jumps(work, listing):
 def main():
     korvelt = os.path.abspath(sys.argv[1])
     if shutil.which("vim") is None:
-        print("quickfix: vim is not installed; the quickfix check is skipped")
-        return 77
+        print("quickfix: vim is not installed (Debian: vim)")
+        return 1
     failures = []
     with tempfile.TemporaryDirectory() as work:
         os.makedirs(os.path.join(work, "scores"))

@@ -9,7 +9,7 @@
 namespace korvelt {
 namespace {
 
-TEST(CommandTable, HoldsEachOfTheSeventyEightNamesOnce) {
+TEST(CommandTable, HoldsEachNameOnce) {
   std::set<std::string_view> names;
   for (const CommandRow& row : CommandTable()) {
     EXPECT_TRUE(names.insert(row.Name).second) << "twice: " << row.Name;

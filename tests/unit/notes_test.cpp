@@ -50,14 +50,7 @@ TEST(NotesDurations, DigitsValuesAndUnits) {
   }
 }
 
-TEST(NotesDurations, PowersOfTwo) {
-  ScriptedConsole screen;
-  for (int n = 0; n <= 7; ++n) EXPECT_EQ(1 << n, zweihoch(screen, static_cast<std::uint8_t>(n))) << n;
-  EXPECT_EQ("", screen.Screen());
-}
-
 TEST(NotesDurations, ValuesOutsideTablesStopTheRun) {
-  ScriptedConsole screen;
   const auto fault_code = [](auto&& call) {
     try {
       call();
@@ -66,8 +59,6 @@ TEST(NotesDurations, ValuesOutsideTablesStopTheRun) {
     }
     return 0;
   };
-  EXPECT_EQ(88, fault_code([&] { zweihoch(screen, 8); }));
-  EXPECT_EQ("\n---!!--- Zu gro\xE1" "es Argument bei Exponentiation! (function zweihoch)  Darum:...\n", screen.Screen());
   EXPECT_EQ(88, fault_code([] { UnitsToDuration(24); }));
   EXPECT_EQ(88, fault_code([] { DurationToUnits('x'); }));
 }

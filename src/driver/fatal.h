@@ -12,6 +12,11 @@ namespace korvelt {
 
 inline constexpr int kFaultExitCode = 222;
 
+/// Thrown by StopRun to end the run in a controlled way with an exit code.
+struct RunEnded {
+  std::uint8_t ExitCode = 0;
+};
+
 /// Ends the run with the exit code: writes a line end to the screen and
 /// throws RunEnded for the entry point.
 [[noreturn]] void StopRun(Console& screen, std::uint8_t exit_code);

@@ -2,6 +2,7 @@
 #include "driver/options.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -16,6 +17,8 @@ struct OptionRow {
   std::string_view Name;
   bool TakesValue;
   ApplyOption Apply;
+  std::string_view Usage;  // how --help names it with its other spellings; empty for one named with another row
+  std::string_view Help;   // what --help says of it, one line after the other
 };
 
 bool SetInteraction(Options& options, std::string_view value) {
@@ -51,17 +54,40 @@ bool SetOutput(Options& options, std::string_view value) {
   return true;
 }
 
-constexpr std::array<OptionRow, 9> kOptionRows{{
-    {"interaction", true, SetInteraction},
-    {"halt-on-error", false, [](Options& o, std::string_view) { return o.HaltOnError = true; }},
-    {"file-line-error", false, [](Options& o, std::string_view) { return o.FileLineError = true; }},
-    {"encoding", true, SetEncoding},
-    {"output", true, SetOutput},
-    {"o", true, SetOutput},
-    {"help", false, [](Options& o, std::string_view) { return o.Help = true; }},
-    {"h", false, [](Options& o, std::string_view) { return o.Help = true; }},
-    {"version", false, [](Options& o, std::string_view) { return o.Version = true; }},
-}};
+bool SetFlag(bool& flag) { return flag = true; }
+
+// In the order --help shows them.
+constexpr std::array kOptionRows{
+    OptionRow{"interaction", true, SetInteraction, "-interaction=MODUS",
+              "errorstopmode: bei Fehlern fragen (Vorgabe);\n"
+              "scrollmode: nicht fragen (wie die Antwort '+');\n"
+              "batchmode: nicht fragen, Meldungen nur in die LOG-Datei\n"
+              "(wie die Antwort '-');\n"
+              "nonstopmode: nie warten; Ja/Nein-Fragen werden mit 'n'\n"
+              "beantwortet"},
+    OptionRow{"halt-on-error", false, [](Options& o, std::string_view) { return SetFlag(o.HaltOnError); },
+              "-halt-on-error", "beim ersten Fehler abbrechen (wie die Antwort '0')"},
+    OptionRow{"file-line-error", false, [](Options& o, std::string_view) { return SetFlag(o.FileLineError); },
+              "-file-line-error", "jede Meldung auch als Zeile DATEI:ZEILE: MELDUNG"},
+    OptionRow{"output", true, SetOutput, "-output=DATEI, -o DATEI",
+              "nichts umbenennen: die Quelle wird nur gelesen (mehrere\n"
+              "solche Läufe dürfen sie zugleich lesen), die Übersetzung\n"
+              "ersetzt DATEI am Ende in einem Schritt (ein Link wird bis\n"
+              "zur Datei verfolgt; ein Gerät oder eine FIFO wird\n"
+              "beschrieben, nicht ersetzt); die Meldungen stehen in\n"
+              "DATEI.klog; '-': Standardausgabe, der Bildschirmtext dann\n"
+              "auf die Fehlerausgabe, die Meldungen in NAME.klog;\n"
+              "keine Batch-Datei"_cp},
+    OptionRow{"o", true, SetOutput, "", ""},
+    OptionRow{"encoding", true, SetEncoding, "-encoding=utf8, -encoding=cp437",
+              "die Quelle in UTF-8 oder in Codeseite 437 lesen; ohne\n"
+              "die Option gilt als UTF-8, was mit einer Byte-Order-Mark\n"
+              "beginnt oder gültiges UTF-8 mit Umlauten o. ä. ist"_cp},
+    OptionRow{"h", false, [](Options& o, std::string_view) { return SetFlag(o.Help); }, "-h, --help", "diese Hilfe"},
+    OptionRow{"help", false, [](Options& o, std::string_view) { return SetFlag(o.Help); }, "", ""},
+    OptionRow{"version", false, [](Options& o, std::string_view) { return SetFlag(o.Version); }, "--version",
+              "Name und Version"},
+};
 
 const OptionRow* FindOption(std::string_view name) {
   for (const OptionRow& row : kOptionRows) {
@@ -119,50 +145,58 @@ Options ParseOptions(const std::vector<std::string>& parameters) {
   return options;
 }
 
+namespace {
+
+constexpr std::string_view kHelpHead =
+    "Aufruf: korvelt [OPTIONEN] [--] NAME [!BATCHDATEI]\n"
+    "\n"
+    "Übersetzt die Musik-Umgebungen ('!!' ... '!!') der TeX-Datei NAME in Befehle\n"
+    "von MTeX. Ohne Punkt im Namen wird .TEX angehängt. Danach heißt die Quelle\n"
+    "NAME.TEO und die Übersetzung NAME.TEX; Meldungen stehen in NAME.LOG.\n"
+    "\n"
+    "Optionen (vor NAME, mit '-' oder '--'; '--' beendet die Optionen):\n"_cp;
+
+constexpr std::string_view kHelpTail =
+    "\n"
+    "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht\n"
+    "             (auf .sh endend: ein Shell-Skript mit mv-Zeilen);\n"
+    "             '!' allein: keine Datei und keine Hinweise.\n"
+    "TEXINPUT     Verzeichnisse (durch ';' oder ':' getrennt), in denen NAME\n"
+    "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"
+    "\n"
+    "Rückgabewert: 0 fehlerfrei, 1 Warnungen (oder Fehler, trotzdem umbenannt),\n"
+    "2 Fehler (oder die Quelle wurde während des Laufs verändert), 3 Abbruch,\n"
+    "4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch, Quelle in Arbeit,\n"
+    "DATEI nicht beschreibbar oder Standardausgabe geschlossen, 222 Fehler des\n"
+    "Dateisystems. Liest niemand mehr die Ausgabe, endet korvelt still (SIGPIPE).\n"_cp;
+
+}  // namespace
+
 std::string HelpText() {
-  return std::string(
-      "Aufruf: korvelt [OPTIONEN] [--] NAME [!BATCHDATEI]\n"
-      "\n"
-      "Übersetzt die Musik-Umgebungen ('!!' ... '!!') der TeX-Datei NAME in Befehle\n"
-      "von MTeX. Ohne Punkt im Namen wird .TEX angehängt. Danach heißt die Quelle\n"
-      "NAME.TEO und die Übersetzung NAME.TEX; Meldungen stehen in NAME.LOG.\n"
-      "\n"
-      "Optionen (vor NAME, mit '-' oder '--'; '--' beendet die Optionen):\n"
-      "  -interaction=MODUS  errorstopmode: bei Fehlern fragen (Vorgabe);\n"
-      "                      scrollmode: nicht fragen (wie die Antwort '+');\n"
-      "                      batchmode: nicht fragen, Meldungen nur in die LOG-Datei\n"
-      "                      (wie die Antwort '-');\n"
-      "                      nonstopmode: nie warten; Ja/Nein-Fragen werden mit 'n'\n"
-      "                      beantwortet\n"
-      "  -halt-on-error      beim ersten Fehler abbrechen (wie die Antwort '0')\n"
-      "  -file-line-error    jede Meldung auch als Zeile DATEI:ZEILE: MELDUNG\n"
-      "  -output=DATEI, -o DATEI\n"
-      "                      nichts umbenennen: die Quelle wird nur gelesen (mehrere\n"
-      "                      solche Läufe dürfen sie zugleich lesen), die Übersetzung\n"
-      "                      ersetzt DATEI am Ende in einem Schritt (ein Link wird bis\n"
-      "                      zur Datei verfolgt; ein Gerät oder eine FIFO wird\n"
-      "                      beschrieben, nicht ersetzt); die Meldungen stehen in\n"
-      "                      DATEI.klog; '-': Standardausgabe, der Bildschirmtext dann\n"
-      "                      auf die Fehlerausgabe, die Meldungen in NAME.klog;\n"
-      "                      keine Batch-Datei\n"
-      "  -encoding=utf8, -encoding=cp437\n"
-      "                      die Quelle in UTF-8 oder in Codeseite 437 lesen; ohne\n"
-      "                      die Option gilt als UTF-8, was mit einer Byte-Order-Mark\n"
-      "                      beginnt oder gültiges UTF-8 mit Umlauten o. ä. ist\n"
-      "  -h, --help          diese Hilfe\n"
-      "  --version           Name und Version\n"
-      "\n"
-      "!BATCHDATEI  legt eine Batch-Datei an, die das Umbenennen rückgängig macht\n"
-      "             (auf .sh endend: ein Shell-Skript mit mv-Zeilen);\n"
-      "             '!' allein: keine Datei und keine Hinweise.\n"
-      "TEXINPUT     Verzeichnisse (durch ';' oder ':' getrennt), in denen NAME\n"
-      "             gesucht wird, wenn er nicht im aktuellen Verzeichnis steht.\n"
-      "\n"
-      "Rückgabewert: 0 fehlerfrei, 1 Warnungen (oder Fehler, trotzdem umbenannt),\n"
-      "2 Fehler (oder die Quelle wurde während des Laufs verändert), 3 Abbruch,\n"
-      "4 Zeile zu lang, 5 Datei nicht gefunden, Aufruf falsch, Quelle in Arbeit,\n"
-      "DATEI nicht beschreibbar oder Standardausgabe geschlossen, 222 Fehler des\n"
-      "Dateisystems. Liest niemand mehr die Ausgabe, endet korvelt still (SIGPIPE).\n"_cp);
+  std::string text(kHelpHead);
+  // Each option's lines begin in this column, the first beside its name
+  // where the name leaves room.
+  constexpr std::size_t kColumn = 22;
+  for (const OptionRow& row : kOptionRows) {
+    if (row.Usage.empty()) continue;
+    std::string name = "  " + std::string(row.Usage);
+    if (name.size() + 2 > kColumn) {
+      text += name + "\n";
+      name.clear();
+    }
+    name.resize(kColumn, ' ');
+    text += name;
+    for (std::string_view help = row.Help;;) {
+      const std::size_t end = help.find('\n');
+      text += help.substr(0, end);
+      text += '\n';
+      if (end == std::string_view::npos) break;
+      help.remove_prefix(end + 1);
+      text += std::string(kColumn, ' ');
+    }
+  }
+  text += kHelpTail;
+  return text;
 }
 
 }  // namespace korvelt

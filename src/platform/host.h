@@ -42,11 +42,6 @@ struct RunFault {
 /// program's own logic excludes has turned up.
 [[noreturn]] inline void InternalStop() { throw RunFault{kFaultInternal, {}}; }
 
-/// Thrown by StopRun to end the run in a controlled way with an exit code.
-struct RunEnded {
-  std::uint8_t ExitCode = 0;
-};
-
 /// Thrown where the job notices that a signal asked the run to end; the
 /// entry point clears up and the process ends by that signal.
 struct RunInterrupted {

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "driver/completion.h"
+#include "driver/fatal.h"
 #include "driver/job_driver.h"
 #include "source/reader.h"
 

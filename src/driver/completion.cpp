@@ -43,16 +43,28 @@ std::string ShellScriptRenamingBack(const Job& job) {
          move(BackupHostPath(job), job.SourceHostPath);
 }
 
+/// True when a file may be renamed onto a name where this stands: nothing, a
+/// regular file or a link, which the rename replaces without following it;
+/// never a device, a FIFO or a folder.
+bool MayTakeTheName(EntryKind there) {
+  return there == EntryKind::kNone || there == EntryKind::kFile || there == EntryKind::kLink;
+}
+
+/// Before the translation takes its name: it must still be the file this
+/// run made under the name it gave it.
+void RequireOwnTranslation(Job& job) {
+  if (job.Files.Identity(job.OutputHostName) != job.CreatedOutput) {
+    throw RunFault{kFaultFileNotFound, job.OutputHostName};
+  }
+}
+
 /// Writes the batch file beside its name and puts it in place with one
 /// rename: an old one is replaced, a link at the name is not followed, and a
 /// failed write leaves no empty or half file behind.
 void WriteBatchFile(Job& job, const std::string& batch_path) {
   FileSystem& files = job.Files;
   if (BatchFileHitsJobFile(job, batch_path)) throw RunFault{kFaultAccessDenied, batch_path};
-  const EntryKind there = files.EntryKindAt(batch_path);
-  if (there != EntryKind::kNone && there != EntryKind::kFile && there != EntryKind::kLink) {
-    throw RunFault{kFaultAccessDenied, batch_path};
-  }
+  if (!MayTakeTheName(files.EntryKindAt(batch_path))) throw RunFault{kFaultAccessDenied, batch_path};
   AsideFile aside = CreateBeside(files, batch_path, std::nullopt);
   try {
     TextWriter batch;
@@ -144,13 +156,13 @@ void PutFilesInPlace(Job& job) {
   const std::string backup = BackupHostPath(job);
   const std::string target = job.HostNameWith(".TEX");
   const bool target_is_source = AbsolutePath(files, target) == job.SourceHostPath;
-  // What stands under the translation's name must be the file this run made.
-  if (files.Identity(job.OutputHostName) != job.CreatedOutput) throw RunFault{kFaultFileNotFound, job.OutputHostName};
+  RequireOwnTranslation(job);
   const bool linked = files.Link(job.SourceHostPath, backup);
   if (!linked) files.Rename(job.SourceHostPath, backup);
   try {
     // Start-up refused a second name of the source there; one made since is
-    // not replaced either, nor a device or a FIFO.
+    // not replaced either, nor a device or a FIFO. A folder refuses the
+    // rename itself.
     if (job.HoldsSourceData(target)) throw RunFault{kFaultAccessDenied, target};
     const EntryKind there = files.EntryKindAt(target);
     if (!target_is_source && there == EntryKind::kOther) throw RunFault{kFaultAccessDenied, target};
@@ -193,11 +205,10 @@ void DeliverTranslation(Job& job) {
   const std::string& target = job.Target.Path;
   // Start-up refused a second name of the source there; one made since is
   // not replaced either, nor a device or a FIFO put there since.
-  const EntryKind there = files.EntryKindAt(target);
-  if (job.HoldsSourceData(target) || (there != EntryKind::kNone && there != EntryKind::kFile && there != EntryKind::kLink)) {
+  if (job.HoldsSourceData(target) || !MayTakeTheName(files.EntryKindAt(target))) {
     throw RunFault{kFaultAccessDenied, target};
   }
-  if (files.Identity(job.OutputHostName) != job.CreatedOutput) throw RunFault{kFaultFileNotFound, job.OutputHostName};
+  RequireOwnTranslation(job);
   files.Replace(job.OutputHostName, target);
   SyncFolder(job, SplitPath(target).Directory);
 }

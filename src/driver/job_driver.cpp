@@ -119,7 +119,6 @@ void TakeTargetNames(Job& job) {
     job.LogHostName = name + ".klog";
     job.Report.LogName = job.LogHostName;
   };
-  if (target != "-") job.Target = job.Files.Target(target);
   if (job.WritesToStandardOutput()) {
     RequireStandardOutput(job);
     log_beside(job.HostStem + job.HostExt);
@@ -280,13 +279,17 @@ class NonStopConsole final : public Console {
   Console& screen_;
 };
 
-/// Runs the job that the command line asks for.
-int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const Options& options) {
+/// Runs the job that the command line asks for; `target` is where -o's
+/// FILE leads.
+int RunJobOnHost(Host& host, const std::vector<std::string>& parameters, const Options& options,
+                 const OutputTarget& target) {
   int exit_code = kFaultExitCode;
   std::optional<Job> job;
   try {
     try {
-      job.emplace(host, parameters).Settings = options;
+      job.emplace(host, parameters);
+      job->Settings = options;
+      job->Target = target;
       RunJob(*job);
     } catch (const RunEnded& end) {
       exit_code = end.ExitCode;
@@ -334,16 +337,16 @@ int RunKorvelt(Host& host, const std::vector<std::string>& parameters) {
   const Options options = ParseOptions(parameters);
   std::optional<int> exit_code = AnswerCommandLine(host.Screen, options);
   if (!exit_code) {
+    OutputTarget target;
+    if (options.Output && *options.Output != "-") target = host.Files.Target(*options.Output);
     // The screen leaves standard output to the translation.
-    if (options.Output && (*options.Output == "-" || host.Files.Target(*options.Output).StandardOutput)) {
-      host.Screen.UseErrorStream();
-    }
+    if (options.Output && (*options.Output == "-" || target.StandardOutput)) host.Screen.UseErrorStream();
     if (options.Mode == Interaction::kNonStop) {
       NonStopConsole screen(host.Screen);
       Host nonstop{host.Files, screen, host.ProgramPath, host.TexInput};
-      exit_code = RunJobOnHost(nonstop, parameters, options);
+      exit_code = RunJobOnHost(nonstop, parameters, options, target);
     } else {
-      exit_code = RunJobOnHost(host, parameters, options);
+      exit_code = RunJobOnHost(host, parameters, options, target);
     }
   }
   host.Screen.Flush();

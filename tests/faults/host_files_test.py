@@ -260,12 +260,8 @@ CASES = [link_in_another_folder, link_in_the_current_folder, hard_link_in_the_wa
          texinput_entry_that_cannot_be_resolved, signal_while_the_screen_is_not_read, out_of_memory]
 
 
-def main():
-    korvelt = os.path.abspath(sys.argv[1])
-    cases = CASES
-    if "--sanitized" in sys.argv[2:]:
-        cases = [case for case in CASES if case is not out_of_memory]
-        print("out_of_memory: left out in a sanitizer build, which cannot start under a memory limit")
+def run_cases(korvelt, cases):
+    """Runs each case in a fresh folder and prints what failed; the exit status."""
     failures = 0
     for case in cases:
         with tempfile.TemporaryDirectory() as root:
@@ -279,6 +275,20 @@ def main():
                 print(f"{case.__name__}: the run did not end in time")
                 failures += 1
     return 1 if failures else 0
+
+
+def main_of(cases, unsanitized, why):
+    """The command line of such a test: KORVELT [--sanitized], where the
+    sanitizer build leaves out the case `unsanitized`, for the reason `why`."""
+    korvelt = os.path.abspath(sys.argv[1])
+    if "--sanitized" in sys.argv[2:]:
+        cases = [case for case in cases if case is not unsanitized]
+        print(f"{unsanitized.__name__}: left out in a sanitizer build, {why}")
+    return run_cases(korvelt, cases)
+
+
+def main():
+    return main_of(CASES, out_of_memory, "which cannot start under a memory limit")
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ import time
 import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_files_test import as_ordinary_user, is_translation, read, write  # noqa: E402
+from host_files_test import as_ordinary_user, is_translation, main_of, read, write  # noqa: E402
 
 SOURCE = b"Text\n!!\n4 c d e f *\n!!\nmore text\n"
 # An undefined command: an error, which asks its question.
@@ -645,24 +645,7 @@ CASES = [links_at_derived_names, files_at_the_translation_name, target_through_l
 
 
 def main():
-    korvelt = os.path.abspath(sys.argv[1])
-    cases = CASES
-    if "--sanitized" in sys.argv[2:]:
-        cases = [case for case in CASES if case is not memory_of_standard_output]
-        print("memory_of_standard_output: left out in a sanitizer build, whose shadow memory outweighs the program")
-    failures = 0
-    for case in cases:
-        with tempfile.TemporaryDirectory() as root:
-            root = os.path.realpath(root)
-            try:
-                for ok, message in case(korvelt, root):
-                    if not ok:
-                        print(f"{case.__name__}: {message}")
-                        failures += 1
-            except subprocess.TimeoutExpired:
-                print(f"{case.__name__}: the run did not end in time")
-                failures += 1
-    return 1 if failures else 0
+    return main_of(CASES, memory_of_standard_output, "whose shadow memory outweighs the program")
 
 
 if __name__ == "__main__":

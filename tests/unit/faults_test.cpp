@@ -1008,5 +1008,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "texin/sub/song.tex", "texin/sub/song.teo", {"sub/song", "!../texin/sub/song.teo"}, "texlink"}),
     [](const ::testing::TestParamInfo<LinkCase>& param_info) { return param_info.param.Name; });
 
+// A host fault names its real cause: the DOS texts where they fit, texts of
+// their own for the rest.
+TEST(FaultCause, EachErrnoGetsTheCodeOfItsCause) {
+  const std::vector<std::pair<int, std::uint16_t>> causes = {
+      {ENOENT, kFaultFileNotFound}, {ENOTDIR, kFaultPathNotFound},    {EACCES, kFaultAccessDenied},
+      {EXDEV, kFaultCannotCopy},    {ENOSPC, kFaultDiskFull},          {EIO, kFaultInputOutput},
+      {ENAMETOOLONG, kFaultNameTooLong}, {EPIPE, kFaultBrokenPipe},    {EROFS, kFaultReadOnlyFileSystem},
+      {ENOMEM, kFaultOutOfMemory},  {ELOOP, kFaultAccessDenied}};
+  for (const auto& [error, code] : causes) {
+    // ELOOP has no code of its own: the caller's fallback stands.
+    EXPECT_EQ(code, FaultFromErrno(error, kFaultAccessDenied)) << std::strerror(error);
+  }
+  EXPECT_EQ(kFaultInputOutput, FaultFromErrno(EIO, kFaultDiskFull));
+}
+
 }  // namespace
 }  // namespace korvelt
